@@ -1,9 +1,10 @@
 // The packet sink: what a capture thread hands each frame to (the main view implements it).
 #pragma once
 
-#include "TarnException.h"
-
+// pcap.h brings <winsock2.h>, which must come before <windows.h>.
 #include <pcap.h>
+
+#include "TarnException.h"
 
 #include <cstdint>
 
