@@ -46,6 +46,30 @@ struct Socket
     }
     SOCKET handle;
 };
+
+// Sends one request to the peer and waits for its answer; true when the answer starts with "done".
+bool AskPeer(const std::string& request)
+{
+    const WinsockSession winsock;
+    const Socket control;
+    if (!winsock.started || control.handle == INVALID_SOCKET)
+        return false;
+    const DWORD timeout = kPeerPatienceMs;
+    setsockopt(control.handle, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+               sizeof timeout);
+
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = PeerAddress();
+    peer.sin_port = htons(kPeerControlPort);
+    if (sendto(control.handle, request.data(), static_cast<int>(request.size()), 0,
+               reinterpret_cast<const sockaddr*>(&peer), sizeof peer) < 0)
+        return false;
+
+    char reply[64] = {};
+    const int received = recv(control.handle, reply, sizeof reply - 1, 0);
+    return received > 0 && std::strncmp(reply, "done", 4) == 0;
+}
 } // namespace
 
 bool IsAvailable()
@@ -81,27 +105,40 @@ std::string FindDeviceWithAddress(uint32_t address)
 
 bool RequestDatagrams(int count, int payloadSize, uint16_t sourcePort, uint16_t destinationPort)
 {
-    const WinsockSession winsock;
-    const Socket control;
-    if (!winsock.started || control.handle == INVALID_SOCKET)
-        return false;
-    const DWORD timeout = kPeerPatienceMs;
-    setsockopt(control.handle, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-               sizeof timeout);
+    return AskPeer("send " + std::to_string(count) + " " + std::to_string(payloadSize) + " " +
+                   std::to_string(sourcePort) + " " + std::to_string(destinationPort));
+}
 
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = PeerAddress();
-    peer.sin_port = htons(kPeerControlPort);
-    const std::string request = "send " + std::to_string(count) + " " +
-                                std::to_string(payloadSize) + " " + std::to_string(sourcePort) +
-                                " " + std::to_string(destinationPort);
-    if (sendto(control.handle, request.data(), static_cast<int>(request.size()), 0,
-               reinterpret_cast<const sockaddr*>(&peer), sizeof peer) < 0)
-        return false;
+bool AddLink(int n, const std::vector<std::string>& addresses)
+{
+    std::string request = "link add " + std::to_string(n);
+    for (const std::string& address : addresses)
+        request += " " + address;
+    return AskPeer(request);
+}
 
-    char reply[64] = {};
-    const int received = recv(control.handle, reply, sizeof reply - 1, 0);
-    return received > 0 && std::strncmp(reply, "done", 4) == 0;
+bool DeleteLink(int n)
+{
+    return AskPeer("link del " + std::to_string(n));
+}
+
+bool SetLinkUp(int n, bool up)
+{
+    return AskPeer(std::string("link ") + (up ? "up " : "down ") + std::to_string(n));
+}
+
+bool AddLinkAddress(int n, const std::string& address)
+{
+    return AskPeer("addr add " + std::to_string(n) + " " + address);
+}
+
+bool FlushLinkAddresses(int n)
+{
+    return AskPeer("addr flush " + std::to_string(n));
+}
+
+uint32_t LinkAddress(int n)
+{
+    return Address(("10.99." + std::to_string(n) + ".1").c_str());
 }
 } // namespace testnet

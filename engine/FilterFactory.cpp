@@ -1,0 +1,77 @@
+// The filter registry, and cloning a filter into it.
+#include "FilterFactory.h"
+
+#include <algorithm>
+
+CFilterFactory& CFilterFactory::Instance()
+{
+    static CFilterFactory registry;
+    return registry;
+}
+
+std::unique_ptr<Filter> CFilterFactory::CreateFilter()
+{
+    return std::make_unique<CFilter>();
+}
+
+void CFilterFactory::AddFilter(std::unique_ptr<Filter> filter)
+{
+    CTarnLocker::Guard hold(m_lock);
+    m_filters.push_back(std::move(filter));
+}
+
+int CFilterFactory::FindUnusedId() const
+{
+    std::vector<int> ids;
+    ids.reserve(m_filters.size());
+    for (const auto& filter : m_filters)
+        ids.push_back(filter->GetId());
+    std::sort(ids.begin(), ids.end());
+
+    int id = 0;
+    for (size_t i = 0; i < ids.size() && ids[i] == id; ++i)
+        ++id;
+    return id;
+}
+
+CFilter* CFilterFactory::CreateNewFilter(bool enabled)
+{
+    CTarnLocker::Guard hold(m_lock);
+    auto filter = std::make_unique<CFilter>();
+    filter->SetId(FindUnusedId());
+    filter->SetEnabled(enabled);
+    CFilter* created = filter.get();
+    m_filters.push_back(std::move(filter));
+    return created;
+}
+
+CFilter* CFilter::Clone()
+{
+    CFilter* copy = CFilterFactory::Instance().CreateNewFilter(false);
+
+    CTarnLocker::Guard hold(m_lock);
+    for (const auto& rule : m_paramsIp)
+    {
+        auto ruleCopy = copy->CreateParamIp();
+        ruleCopy->SetType(rule->GetType());
+        ruleCopy->SetIp1(rule->GetIp1());
+        ruleCopy->SetIp2(rule->GetIp2());
+        ruleCopy->SetAction(rule->GetAction());
+        copy->AddParamIp(std::move(ruleCopy));
+    }
+    for (const auto& rule : m_paramsPort)
+    {
+        auto ruleCopy = copy->CreateParamPort();
+        ruleCopy->SetType(rule->GetType());
+        ruleCopy->SetPort1(rule->GetPort1());
+        ruleCopy->SetPort2(rule->GetPort2());
+        ruleCopy->SetAction(rule->GetAction());
+        copy->AddParamPort(std::move(ruleCopy));
+    }
+    copy->SetName(m_name.c_str());
+    copy->SetIp(m_address);
+    copy->SetStoreHosts(m_bStoreHosts);
+    copy->SetHostType(m_hostType);
+    copy->SetMac(m_mac);
+    return copy;
+}

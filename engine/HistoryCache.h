@@ -1,0 +1,38 @@
+// A filter's days ("History"), keyed by day, in the order the days first appeared.
+#pragma once
+
+#include "DayStart.h"
+#include "HistoryItem.h"
+#include "TarnLocker.h"
+
+#include <unordered_map>
+#include <vector>
+
+class CHistoryCache
+{
+public:
+    CHistoryCache() = default;
+    CHistoryCache(const CHistoryCache&) = delete;
+    CHistoryCache& operator=(const CHistoryCache&) = delete;
+
+    // Adds bytes to the record of the local day of time (seconds since 1970), created at the end
+    // of the order when new, and marks it modified.
+    void AddTraffic(double received, double sent, int64_t time);
+
+    // The loader's entry: the day's record, created when missing, appended at the next position
+    // (also when it was present: the loader adds each day once).
+    HistoryItem* AddDay(int64_t day);
+
+    HistoryItem* Find(int64_t day);
+    HistoryItem* GetAt(int position); // null outside 0..count-1
+    void RemoveAll();
+    int GetCount();
+
+private:
+    HistoryItem* Insert(int64_t day);
+
+    CTarnLocker m_lock;
+    CDayKeyCache m_dayKeys;
+    std::unordered_map<int64_t, HistoryItem> m_days; // node-based: records never move
+    std::vector<int64_t> m_order;                    // position -> day
+};

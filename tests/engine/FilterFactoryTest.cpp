@@ -1,0 +1,93 @@
+#include "FilterFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+TEST(FilterFactory, NewFiltersGetTheSmallestUnusedId)
+{
+    const struct
+    {
+        std::vector<int> ids;
+        int expected;
+    } cases[] = {
+        {{}, 0},
+        {{0, 1, 2}, 3},
+        {{0, 2, 3}, 1},
+        {{1, 2}, 0},
+        {{3, 0, 1}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.ids));
+        CFilterFactory registry;
+        for (int id : c.ids)
+        {
+            auto filter = registry.CreateFilter();
+            filter->SetId(id);
+            registry.AddFilter(std::move(filter));
+        }
+        CFilter* created = registry.CreateNewFilter(true);
+        EXPECT_EQ(created->GetId(), c.expected);
+        EXPECT_TRUE(created->IsEnabled());
+        EXPECT_EQ(registry.GetFilter(registry.GetCount() - 1), created);
+    }
+}
+
+TEST(FilterFactory, CloneCopiesRulesAndHostButNotTotalsHostsOrDays)
+{
+    CFilterFactory& registry = CFilterFactory::Instance();
+    CFilter* source = registry.CreateNewFilter(true);
+    source->SetName(u8"Caf\u00e9 traffic");
+    source->SetHostType(Filter::kCustomIp);
+    source->SetIp(0x0A01A8C0);
+    source->SetStoreHosts(false);
+    source->SetMac({1, 2, 3, 4, 5, 6});
+    for (int i = 0; i < 2; ++i)
+    {
+        auto rule = source->CreateParamIp();
+        rule->SetType(IFilterParamIp::kRange);
+        rule->SetIp1(0x0100000A + i);
+        rule->SetIp2(0x0200000A + i);
+        rule->SetAction(i);
+        source->AddParamIp(std::move(rule));
+    }
+    auto port = source->CreateParamPort();
+    port->SetType(IFilterParamPort::kSingle);
+    port->SetPort1(0x5000);
+    port->SetAction(IFilterParamIp::kInclude);
+    source->AddParamPort(std::move(port));
+    source->SetReceived(10);
+    source->SetStored(true);
+    source->AddHost(0x08080808);
+    source->AddHistoryItem(86400);
+
+    CFilter* copy = source->Clone();
+
+    EXPECT_NE(copy->GetId(), source->GetId());
+    EXPECT_FALSE(copy->IsEnabled());
+    EXPECT_FALSE(copy->IsStored());
+    EXPECT_EQ(copy->GetName(), source->GetName());
+    EXPECT_EQ(copy->GetHostType(), Filter::kCustomIp);
+    EXPECT_EQ(copy->GetIp(), source->GetIp());
+    EXPECT_FALSE(copy->GetStoreHosts());
+    EXPECT_EQ(copy->GetMac(), source->GetMac());
+    ASSERT_EQ(copy->GetParamIpCount(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NE(copy->GetParamIp(i), source->GetParamIp(i)) << "rules are new objects";
+        EXPECT_EQ(copy->GetParamIp(i)->GetType(), IFilterParamIp::kRange);
+        EXPECT_EQ(copy->GetParamIp(i)->GetIp1(), source->GetParamIp(i)->GetIp1());
+        EXPECT_EQ(copy->GetParamIp(i)->GetIp2(), source->GetParamIp(i)->GetIp2());
+        EXPECT_EQ(copy->GetParamIp(i)->GetAction(), i);
+    }
+    ASSERT_EQ(copy->GetParamPortCount(), 1);
+    EXPECT_EQ(copy->GetParamPort(0)->GetPort1(), 0x5000);
+    EXPECT_EQ(copy->GetTotal(), 0);
+    EXPECT_EQ(copy->GetHostCount(), 0);
+    EXPECT_EQ(copy->GetHistoryCount(), 0);
+}
+} // namespace

@@ -1,0 +1,160 @@
+#include "DayStart.h"
+#include "FilterHost.h"
+#include "HistoryCache.h"
+#include "HostCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+// The whole test program runs in one fixed Windows-style time zone (the only kind Wine's C
+// runtime reads), set before any test: Wine's runtime keeps the daylight-saving dates of the
+// first zone it used for a year, so switching zones between tests would not take.
+class EasternTime : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        _putenv_s("TZ", "EST5EDT");
+        _tzset();
+    }
+};
+const auto* const kEasternTime = ::testing::AddGlobalTestEnvironment(new EasternTime);
+
+// Seconds since 1970 of a local time in the current zone.
+int64_t LocalTime(int year, int month, int day, int hour, int minute = 0)
+{
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return _mktime64(&t);
+}
+
+TEST(HostCache, AddressAddedTwiceIsOneRecordAtTwoPositions)
+{
+    CHostCacheImpl<CFilterHost> hosts;
+    CFilterHost* first = hosts.Add(0x0100000A);
+    hosts.Add(0x0200000A);
+    CFilterHost* again = hosts.Add(0x0100000A);
+
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(hosts.GetCount(), 3);
+    EXPECT_EQ(hosts.GetAt(0), first);
+    EXPECT_EQ(hosts.GetAt(2), first);
+    EXPECT_EQ(hosts.Find(0x0100000A), first);
+}
+
+TEST(HostCache, PositionsOutsideTheOrderGiveNull)
+{
+    CHostCacheImpl<CFilterHost> hosts;
+    hosts.Add(0x0100000A);
+    EXPECT_EQ(hosts.GetAt(-1), nullptr);
+    EXPECT_EQ(hosts.GetAt(1), nullptr);
+    EXPECT_EQ(hosts.Find(0x0200000A), nullptr);
+}
+
+TEST(HostCache, RecordsStayPutWhileTheCacheGrows)
+{
+    CHostCacheImpl<CFilterHost> hosts;
+    CFilterHost* first = hosts.FindOrAdd(1);
+    first->SetReceived(42);
+    for (uint32_t address = 2; address < 5000; ++address)
+        hosts.FindOrAdd(address);
+    EXPECT_EQ(hosts.Find(1), first);
+    EXPECT_EQ(first->GetReceived(), 42);
+    EXPECT_EQ(hosts.FindOrAdd(1), first);
+    EXPECT_EQ(hosts.GetCount(), 4999);
+}
+
+TEST(HostCache, AfterRemoveAllAKnownAddressStartsAFreshRecordAtPositionZero)
+{
+    CHostCacheImpl<CFilterHost> hosts;
+    hosts.Add(7)->SetReceived(100);
+    hosts.Add(8);
+    hosts.RemoveAll();
+    EXPECT_EQ(hosts.GetCount(), 0);
+
+    CFilterHost* fresh = hosts.FindOrAdd(8);
+    EXPECT_EQ(hosts.GetAt(0), fresh);
+    EXPECT_EQ(fresh->GetReceived(), 0);
+}
+
+TEST(FilterHost, SettingTheAddressMarksModifiedAndTotalsDoNot)
+{
+    CFilterHost host;
+    EXPECT_FALSE(host.IsModified());
+    EXPECT_EQ(host.GetListRow(), -1);
+    host.SetReceived(10);
+    host.SetSent(20);
+    host.SetLastUpdate(1234);
+    EXPECT_FALSE(host.IsModified());
+    host.SetIp(0x0100000A);
+    EXPECT_TRUE(host.IsModified());
+}
+
+TEST(HistoryCache, CountingOnOneDayAddsToOneRecordAndANewDayAppendsAnother)
+{
+    CHistoryCache history;
+    history.AddTraffic(100, 0, LocalTime(2026, 3, 10, 8));
+    history.AddTraffic(0, 40, LocalTime(2026, 3, 10, 23, 59));
+    ASSERT_EQ(history.GetCount(), 1);
+    HistoryItem* day = history.GetAt(0);
+    EXPECT_EQ(day->GetDay(), LocalTime(2026, 3, 10, 0));
+    EXPECT_EQ(day->GetReceived(), 100);
+    EXPECT_EQ(day->GetSent(), 40);
+    EXPECT_TRUE(day->IsModified());
+    EXPECT_FALSE(day->IsStored());
+
+    day->SetModified(false);
+    history.AddTraffic(5, 0, LocalTime(2026, 3, 11, 0, 1));
+    ASSERT_EQ(history.GetCount(), 2);
+    EXPECT_EQ(history.GetAt(1)->GetDay(), LocalTime(2026, 3, 11, 0));
+    EXPECT_EQ(history.Find(LocalTime(2026, 3, 11, 0)), history.GetAt(1));
+    EXPECT_FALSE(day->IsModified());
+
+    // A late packet of an earlier day goes back to that day's record.
+    history.AddTraffic(1, 0, LocalTime(2026, 3, 10, 12));
+    EXPECT_EQ(history.GetCount(), 2);
+    EXPECT_EQ(day->GetReceived(), 101);
+    EXPECT_TRUE(day->IsModified());
+}
+
+TEST(DayStart, IsTheLocalMidnightAcrossDaylightSavingChanges)
+{
+    const struct
+    {
+        const char* name;
+        int64_t time;
+        int64_t midnight;
+    } cases[] = {
+        {"an ordinary afternoon", LocalTime(2026, 6, 15, 14, 35), LocalTime(2026, 6, 15, 0)},
+        {"the 23-hour day", LocalTime(2026, 3, 8, 22), LocalTime(2026, 3, 8, 0)},
+        {"after the 23-hour day", LocalTime(2026, 3, 9, 0, 30), LocalTime(2026, 3, 9, 0)},
+        {"the 25-hour day", LocalTime(2026, 11, 1, 23, 30), LocalTime(2026, 11, 1, 0)},
+        {"after the 25-hour day", LocalTime(2026, 11, 2, 0, 10), LocalTime(2026, 11, 2, 0)},
+        {"midnight itself", LocalTime(2026, 1, 1, 0), LocalTime(2026, 1, 1, 0)},
+    };
+    CDayKeyCache cache;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetDayStart(c.time), c.midnight);
+        EXPECT_EQ(cache.GetDayStart(c.time), c.midnight);
+    }
+    // The cache answers every second of a day it has seen and notices the next one.
+    const int64_t start = LocalTime(2026, 3, 8, 0);
+    const int64_t next = LocalTime(2026, 3, 9, 0);
+    EXPECT_EQ(next - start, 23 * 3600);
+    EXPECT_EQ(cache.GetDayStart(start), start);
+    EXPECT_EQ(cache.GetDayStart(next - 1), start);
+    EXPECT_EQ(cache.GetDayStart(next), next);
+    EXPECT_EQ(cache.GetDayStart(start - 1), LocalTime(2026, 3, 7, 0));
+}
+} // namespace
