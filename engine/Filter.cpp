@@ -2,9 +2,9 @@
 #include "Filter.h"
 
 #include "AdapterManager.h"
+#include "UnixTime.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace
 {
@@ -103,7 +103,7 @@ bool CFilter::CheckParamsPort(uint16_t port) const
 
 CFilterHost* CFilter::AddPacket(const PacketItem& packet)
 {
-    return AddPacket(packet, _time64(nullptr));
+    return AddPacket(packet, GetUnixTime());
 }
 
 CFilterHost* CFilter::AddPacket(const PacketItem& packet, int64_t now)

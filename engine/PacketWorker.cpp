@@ -1,7 +1,7 @@
 // The packet worker's loop.
 #include "PacketWorker.h"
 
-#include <ctime>
+#include "UnixTime.h"
 
 CPacketWorker::CPacketWorker(CPacketQueue& queue, CFilterFactory& filters,
                              CPendingHosts& pendingHosts)
@@ -29,7 +29,7 @@ void CPacketWorker::Stop()
 
 void CPacketWorker::CountPacket(const PacketItem& packet)
 {
-    const int64_t now = _time64(nullptr);
+    const int64_t now = GetUnixTime();
     // Filters are removed only under this lock, so none can vanish while it counts.
     CTarnLocker::Guard hold(m_filters.GetLock());
     for (int i = 0; i < m_filters.GetCount(); ++i)

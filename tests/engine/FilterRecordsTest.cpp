@@ -2,6 +2,7 @@
 #include "FilterHost.h"
 #include "HistoryCache.h"
 #include "HostCache.h"
+#include "UnixTime.h"
 
 #include <gtest/gtest.h>
 
@@ -156,5 +157,12 @@ TEST(DayStart, IsTheLocalMidnightAcrossDaylightSavingChanges)
     EXPECT_EQ(cache.GetDayStart(next - 1), start);
     EXPECT_EQ(cache.GetDayStart(next), next);
     EXPECT_EQ(cache.GetDayStart(start - 1), LocalTime(2026, 3, 7, 0));
+}
+TEST(UnixTime, AgreesWithTheCRuntimeClock)
+{
+    const int64_t before = _time64(nullptr);
+    const int64_t now = GetUnixTime();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, _time64(nullptr));
 }
 } // namespace
