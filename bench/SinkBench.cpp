@@ -73,13 +73,17 @@ double SinkWithConsumer(const std::vector<Frame>& frames, uint64_t& sum)
     std::atomic<bool> running{true};
     uint64_t consumed = 0, consumedBytes = 0;
     std::thread consumer([&] {
-        PacketItem item;
+        std::vector<PacketItem> batch;
         while (running || consumed < kFrames)
         {
-            while (queue.Pop(item))
+            while (queue.TakeAll(batch))
             {
-                ++consumed;
-                consumedBytes += item.totalLength;
+                for (const PacketItem& item : batch)
+                {
+                    ++consumed;
+                    consumedBytes += item.totalLength;
+                }
+                batch.clear();
             }
             if (consumed < kFrames)
                 queue.Wait(100);

@@ -108,6 +108,13 @@ CFilterHost* CFilter::AddPacket(const PacketItem& packet)
 
 CFilterHost* CFilter::AddPacket(const PacketItem& packet, int64_t now)
 {
+    const CAdapterManager& adapters = CAdapterManager::Instance();
+    return AddPacket(packet, PacketContext{now, adapters.IsLocalAddress(packet.sourceAddress),
+                                           adapters.IsLocalAddress(packet.destinationAddress)});
+}
+
+CFilterHost* CFilter::AddPacket(const PacketItem& packet, const PacketContext& context)
+{
     CTarnLocker::Guard hold(m_lock);
     if (!m_bEnabled)
         return nullptr;
@@ -126,9 +133,10 @@ CFilterHost* CFilter::AddPacket(const PacketItem& packet, int64_t now)
     }
     else
     {
-        if (IsOwnAddress(packet.sourceAddress))
+        const bool custom = m_hostType == kCustomIp;
+        if (custom ? packet.sourceAddress == m_address : context.sourceIsLocal)
             sent = true;
-        else if (IsOwnAddress(packet.destinationAddress))
+        else if (custom ? packet.destinationAddress == m_address : context.destinationIsLocal)
             sent = false;
         else
             return nullptr;
@@ -149,9 +157,9 @@ CFilterHost* CFilter::AddPacket(const PacketItem& packet, int64_t now)
         host->SetSent(host->GetSent() + length);
     else
         host->SetReceived(host->GetReceived() + length);
-    host->SetLastUpdate(now);
+    host->SetLastUpdate(context.now);
     host->SetFilter(this);
 
-    m_history.AddTraffic(sent ? 0 : length, sent ? length : 0, now);
+    m_history.AddTraffic(sent ? 0 : length, sent ? length : 0, context.now);
     return host;
 }

@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+// What the packet worker learns once per packet and hands to every filter.
+struct PacketContext
+{
+    int64_t now;             // seconds since 1970, UTC
+    bool sourceIsLocal;      // the packet's addresses among this computer's own
+    bool destinationIsLocal;
+};
+
 // Callers hold the filter's lock (CFilter::GetLock) around every read and write, except where a
 // method says it takes the lock itself.
 class Filter
@@ -120,10 +128,13 @@ public:
 
     double GetTotal() const override { return m_received + m_sent; }
 
-    // Counts one packet at time now (seconds since 1970, UTC) when the filter is enabled, its
-    // host sent or received it, and its rules admit the remote address and port: adds the IP
-    // total length to a total, to the remote host's record and to the day of now. Returns the
-    // host's record, or null when the packet does not count here. Takes the lock itself.
+    // Counts one packet when the filter is enabled, its host sent or received it, and its rules
+    // admit the remote address and port: adds the IP total length to a total, to the remote
+    // host's record and to the day of context.now. Returns the host's record, or null when the
+    // packet does not count here. Takes the lock itself.
+    CFilterHost* AddPacket(const PacketItem& packet, const PacketContext& context);
+    // The same at time now (or the current time), asking the adapter manager which addresses are
+    // local.
     CFilterHost* AddPacket(const PacketItem& packet, int64_t now);
     CFilterHost* AddPacket(const PacketItem& packet);
 

@@ -61,6 +61,8 @@ public:
     int GetListRow() const override { return m_listRow; }
 
 private:
+    friend class CPendingHosts;
+
     uint32_t m_address = 0;
     bool m_bModified = false;
     bool m_bStored = false;
@@ -70,4 +72,5 @@ private:
     std::string m_hostName;
     Filter* m_pFilter = nullptr;
     int m_listRow = -1;
+    bool m_bPending = false; // waiting in the pending-host set; guarded by that set's lock
 };

@@ -5,7 +5,7 @@
 #include "TarnLocker.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 template <typename Value> class CHostCacheImpl
@@ -21,7 +21,9 @@ public:
     Value* Add(uint32_t address)
     {
         CTarnLocker::Guard hold(m_lock);
-        Value* value = &m_values[address];
+        Value* value = Lookup(address);
+        if (!value)
+            value = Insert(address);
         m_order.push_back(address);
         return value;
     }
@@ -30,29 +32,31 @@ public:
     Value* FindOrAdd(uint32_t address)
     {
         CTarnLocker::Guard hold(m_lock);
-        Value* value = Find(address);
-        return value ? value : Add(address);
+        if (Value* value = Lookup(address))
+            return value;
+        m_order.push_back(address);
+        return Insert(address);
     }
 
     Value* Find(uint32_t address)
     {
         CTarnLocker::Guard hold(m_lock);
-        const auto found = m_values.find(address);
-        return found == m_values.end() ? nullptr : &found->second;
+        return Lookup(address);
     }
 
     // The value of the address at a position of the arrival order, or null.
     Value* GetAt(int position)
     {
         CTarnLocker::Guard hold(m_lock);
-        if (position < 0 || position >= GetCount())
+        if (position < 0 || position >= static_cast<int>(m_order.size()))
             return nullptr;
-        return Find(m_order[position]);
+        return Lookup(m_order[position]);
     }
 
     void RemoveAll()
     {
         CTarnLocker::Guard hold(m_lock);
+        m_slots.clear();
         m_values.clear();
         m_order.clear();
     }
@@ -67,7 +71,63 @@ public:
     CTarnLocker& GetLock() { return m_lock; }
 
 private:
+    // The index is an open-addressing table of (address, value) slots, at most half full: the
+    // packet worker looks a host up for every packet a filter counts, and one slot read beats
+    // the bucket-and-node walk of a node-based map.
+    struct Slot
+    {
+        uint32_t address;
+        Value* value; // null: the slot is free
+    };
+
+    size_t SlotOf(uint32_t address) const
+    {
+        // Fibonacci hashing spreads neighbouring addresses over the table.
+        return (address * 2654435769u) & (m_slots.size() - 1);
+    }
+
+    Value* Lookup(uint32_t address) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = SlotOf(address);; i = (i + 1) & (m_slots.size() - 1))
+        {
+            if (!m_slots[i].value)
+                return nullptr;
+            if (m_slots[i].address == address)
+                return m_slots[i].value;
+        }
+    }
+
+    Value* Insert(uint32_t address)
+    {
+        if (2 * (m_values.size() + 1) > m_slots.size())
+            Grow();
+        Value* value = &m_values.emplace_back();
+        size_t i = SlotOf(address);
+        while (m_slots[i].value)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = Slot{address, value};
+        return value;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()), Slot{0, nullptr});
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+        {
+            if (!slot.value)
+                continue;
+            size_t i = SlotOf(slot.address);
+            while (m_slots[i].value)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
+    }
+
     CTarnLocker m_lock;
-    std::unordered_map<uint32_t, Value> m_values; // node-based: values never move
-    std::vector<uint32_t> m_order;                // position -> address
+    std::vector<Slot> m_slots;
+    std::deque<Value> m_values;    // appended only, so a value never moves
+    std::vector<uint32_t> m_order; // position -> address
 };

@@ -1,5 +1,5 @@
 // The unbounded first-in first-out queue of parsed packets between the capture threads (which
-// append) and the packet worker (which takes them one at a time); the main view owns one.
+// append) and the packet worker (which takes them in order); the main view owns one.
 #pragma once
 
 #include "PacketItem.h"
@@ -7,7 +7,8 @@
 
 #include <windows.h>
 
-#include <deque>
+#include <atomic>
+#include <vector>
 
 class CPacketQueue
 {
@@ -18,14 +19,16 @@ public:
     CPacketQueue(const CPacketQueue&) = delete;
     CPacketQueue& operator=(const CPacketQueue&) = delete;
 
-    // Appends a copy. Only the first append after a Pop found the queue empty signals the event:
-    // the consumer takes records until Pop fails before it waits, so it never misses one, and
-    // the capture threads are spared a kernel call per packet while it is busy.
+    // Appends a copy. Only the first append after the consumer found the queue empty signals the
+    // event: the consumer takes records until none are left before it waits, so it never misses
+    // one, and the capture threads are spared a kernel call per packet while it is busy.
     void Push(const PacketItem& item);
 
-    // Moves the oldest record into item; false when the queue is empty (the consumer is then
-    // taken to be about to Wait).
-    bool Pop(PacketItem& item);
+    // Moves every queued record, oldest first, into batch, which must be empty. Taking them all
+    // at once keeps the lock free for the capture threads while the consumer counts. False when
+    // the queue stayed empty for a few microseconds: the consumer is then taken to be about to
+    // Wait.
+    bool TakeAll(std::vector<PacketItem>& batch);
 
     // Waits at most timeoutMs for a Push into an empty queue or a Wake; false on time-out.
     bool Wait(DWORD timeoutMs);
@@ -33,8 +36,11 @@ public:
     void Wake();
 
 private:
-    CTarnLocker m_packetLock; // held only for one append or one removal, never with another lock
+    static constexpr int kSpinsBeforeIdle = 2000;
+
+    CTarnLocker m_packetLock; // held only for one append or one hand-over, never with another lock
     HANDLE m_packetEvent;     // auto-reset
-    std::deque<PacketItem> m_packetQueue;
-    bool m_bConsumerIdle = true; // a Pop found the queue empty and no Push has signalled since
+    std::vector<PacketItem> m_packetQueue; // swapped with the consumer's batch, keeping capacity
+    std::atomic<bool> m_bEmpty{true};      // readable without the lock
+    bool m_bConsumerIdle = true; // the consumer found the queue empty and no Push signalled since
 };

@@ -7,6 +7,7 @@
 #include "FilterFactory.h"
 #include "PacketQueue.h"
 #include "PendingHosts.h"
+#include "UnixTime.h"
 
 #include <atomic>
 
@@ -21,7 +22,7 @@ public:
     // does not wait.
     void Stop() override;
 
-    // Offers one packet to every filter, in registry order.
+    // Offers one packet to every filter, in registry order. On the worker's thread only.
     void CountPacket(const PacketItem& packet);
 
 private:
@@ -30,5 +31,6 @@ private:
     CPacketQueue& m_queue;
     CFilterFactory& m_filters;
     CPendingHosts& m_pendingHosts;
+    CCoarseClock m_clock; // the system clock costs more than counting a packet under Wine
     std::atomic<bool> m_bStopRequested{false};
 };

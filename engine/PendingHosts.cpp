@@ -1,27 +1,33 @@
 // The pending-host set.
 #include "PendingHosts.h"
 
-void CPendingHosts::Add(IFilterHost* host)
+#include <algorithm>
+
+void CPendingHosts::Add(CFilterHost* host)
 {
     CTarnLocker::Guard hold(m_pendingLock);
-    m_pendingHosts.insert(host);
+    if (host->m_bPending)
+        return;
+    host->m_bPending = true;
+    m_pendingHosts.push_back(host);
 }
 
-std::vector<IFilterHost*> CPendingHosts::Take(size_t limit)
+std::vector<CFilterHost*> CPendingHosts::Take(size_t limit)
 {
     CTarnLocker::Guard hold(m_pendingLock);
-    std::vector<IFilterHost*> taken;
-    for (auto it = m_pendingHosts.begin(); it != m_pendingHosts.end() && taken.size() < limit;)
-    {
-        taken.push_back(*it);
-        it = m_pendingHosts.erase(it);
-    }
+    const size_t count = std::min(limit, m_pendingHosts.size());
+    std::vector<CFilterHost*> taken(m_pendingHosts.begin(), m_pendingHosts.begin() + count);
+    m_pendingHosts.erase(m_pendingHosts.begin(), m_pendingHosts.begin() + count);
+    for (CFilterHost* host : taken)
+        host->m_bPending = false;
     return taken;
 }
 
 void CPendingHosts::RemoveAll()
 {
     CTarnLocker::Guard hold(m_pendingLock);
+    for (CFilterHost* host : m_pendingHosts)
+        host->m_bPending = false;
     m_pendingHosts.clear();
 }
 

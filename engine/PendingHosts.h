@@ -6,28 +6,37 @@
 #include "TarnLocker.h"
 
 #include <cstddef>
-#include <unordered_set>
+#include <deque>
 #include <vector>
 
 class CPendingHosts
 {
 public:
-    // A host already waiting stays there once.
-    void Add(IFilterHost* host);
-    // Takes out at most limit hosts, in no particular order.
-    std::vector<IFilterHost*> Take(size_t limit);
+    // A host already waiting keeps its place: each host is in the set once.
+    void Add(CFilterHost* host);
+    // Takes out at most limit hosts, those waiting longest first.
+    std::vector<CFilterHost*> Take(size_t limit);
     // Forgets hosts about to be destroyed. Called with the registry lock held, so the worker
     // cannot add them back.
     template <typename Predicate> void RemoveIf(Predicate doomed)
     {
         CTarnLocker::Guard hold(m_pendingLock);
-        for (auto it = m_pendingHosts.begin(); it != m_pendingHosts.end();)
-            it = doomed(*it) ? m_pendingHosts.erase(it) : ++it;
+        std::deque<CFilterHost*> kept;
+        for (CFilterHost* host : m_pendingHosts)
+        {
+            if (doomed(host))
+                host->m_bPending = false;
+            else
+                kept.push_back(host);
+        }
+        m_pendingHosts.swap(kept);
     }
     void RemoveAll();
     size_t GetCount();
 
 private:
     CTarnLocker m_pendingLock; // a leaf: never held while another lock is taken
-    std::unordered_set<IFilterHost*> m_pendingHosts;
+    // Membership is a mark in the record itself: the worker adds a host per counted packet and
+    // filter, and a mark costs no lookup where a hash set would cost one per packet.
+    std::deque<CFilterHost*> m_pendingHosts;
 };

@@ -20,29 +20,36 @@ TEST(PacketQueue, HandsOutRecordsInArrivalOrder)
     CPacketQueue queue;
     for (uint32_t i = 0; i < 5; ++i)
         queue.Push(Numbered(0, i));
-    PacketItem item;
+    std::vector<PacketItem> batch;
+    ASSERT_TRUE(queue.TakeAll(batch));
+    ASSERT_EQ(batch.size(), 5u);
     for (uint32_t i = 0; i < 5; ++i)
-    {
-        ASSERT_TRUE(queue.Pop(item));
-        EXPECT_EQ(item.totalLength, i);
-    }
-    EXPECT_FALSE(queue.Pop(item));
+        EXPECT_EQ(batch[i].totalLength, i);
+    batch.clear();
+    EXPECT_FALSE(queue.TakeAll(batch));
+    queue.Push(Numbered(0, 5));
+    ASSERT_TRUE(queue.TakeAll(batch));
+    EXPECT_EQ(batch.size(), 1u);
 }
 
 TEST(PacketQueue, SignalsOnlyAConsumerThatFoundTheQueueEmpty)
 {
     CPacketQueue queue;
-    PacketItem item;
+    std::vector<PacketItem> batch;
     EXPECT_FALSE(queue.Wait(0));
     queue.Push(Numbered(0, 1)); // a new queue counts as drained
     EXPECT_TRUE(queue.Wait(0));
-    queue.Push(Numbered(0, 2)); // the consumer has not drained since: it will Pop this first
+    queue.Push(Numbered(0, 2)); // the consumer has not drained since: it takes this first
     EXPECT_FALSE(queue.Wait(0));
 
-    ASSERT_TRUE(queue.Pop(item));
-    ASSERT_TRUE(queue.Pop(item));
-    ASSERT_FALSE(queue.Pop(item));
-    queue.Push(Numbered(0, 3));
+    ASSERT_TRUE(queue.TakeAll(batch));
+    batch.clear();
+    queue.Push(Numbered(0, 3)); // taken, but not found empty: no signal yet
+    EXPECT_FALSE(queue.Wait(0));
+    ASSERT_TRUE(queue.TakeAll(batch));
+    batch.clear();
+    ASSERT_FALSE(queue.TakeAll(batch));
+    queue.Push(Numbered(0, 4));
     EXPECT_TRUE(queue.Wait(0));
 }
 
@@ -68,14 +75,19 @@ TEST(PacketQueue, ConsumerThatDrainsBeforeWaitingMissesNothingFromManyProducers)
 
     std::vector<uint32_t> next(kProducers, 0);
     uint32_t received = 0, timeouts = 0, outOfOrder = 0;
-    PacketItem item;
+    std::vector<PacketItem> batch;
     while (received < kProducers * kPerProducer && timeouts == 0)
     {
-        while (queue.Pop(item))
+        while (queue.TakeAll(batch))
         {
-            if (item.sourceAddress >= kProducers || item.totalLength != next[item.sourceAddress]++)
-                ++outOfOrder;
-            ++received;
+            for (const PacketItem& item : batch)
+            {
+                if (item.sourceAddress >= kProducers ||
+                    item.totalLength != next[item.sourceAddress]++)
+                    ++outOfOrder;
+                ++received;
+            }
+            batch.clear();
         }
         if (received < kProducers * kPerProducer && !queue.Wait(10000))
             ++timeouts;

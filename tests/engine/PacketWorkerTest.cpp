@@ -112,7 +112,7 @@ TEST_F(PacketWorker, FramesReachEveryFilterAndEachCountingFilterGivesItsHostReco
         EXPECT_EQ(filter->GetHost(1)->GetReceived(), 40);
     }
     // Two hosts in each of two filters; a host counted ten times waits once.
-    const std::vector<IFilterHost*> pending = m_pending.Take(100);
+    const std::vector<CFilterHost*> pending = m_pending.Take(100);
     EXPECT_EQ(pending.size(), 4u);
     EXPECT_EQ(m_pending.GetCount(), 0u);
 }
