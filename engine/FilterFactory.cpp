@@ -2,6 +2,7 @@
 #include "FilterFactory.h"
 
 #include <algorithm>
+#include <optional>
 
 CFilterFactory& CFilterFactory::Instance()
 {
@@ -43,6 +44,43 @@ CFilter* CFilterFactory::CreateNewFilter(bool enabled)
     CFilter* created = filter.get();
     m_filters.push_back(std::move(filter));
     return created;
+}
+
+void CFilterFactory::SaveFilter(Filter& filter)
+{
+    if (!m_pStore)
+        return;
+    CTarnLocker::Guard holdStore(m_pStore->GetStoreLock());
+    CTarnLocker::Guard holdFilter(static_cast<CFilter&>(filter).GetLock());
+    m_pStore->SaveFilter(filter);
+    m_pStore->SaveIpParams(filter);
+    m_pStore->SavePortParams(filter);
+}
+
+void CFilterFactory::RemoveFilter(Filter* filter)
+{
+    std::optional<CTarnLocker::Guard> holdStore;
+    if (m_pStore)
+        holdStore.emplace(m_pStore->GetStoreLock());
+
+    std::unique_ptr<Filter> removed;
+    {
+        CTarnLocker::Guard hold(m_lock);
+        const auto found = std::find_if(m_filters.begin(), m_filters.end(),
+                                        [filter](const auto& f) { return f.get() == filter; });
+        if (found == m_filters.end())
+            return;
+        removed = std::move(*found);
+        m_filters.erase(found);
+    }
+    int id;
+    {
+        CTarnLocker::Guard hold(static_cast<CFilter&>(*removed).GetLock());
+        id = removed->GetId();
+    }
+    removed.reset();
+    if (m_pStore)
+        m_pStore->DeleteFilter(id);
 }
 
 CFilter* CFilter::Clone()

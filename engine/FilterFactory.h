@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FilterManager.h"
+#include "FilterStore.h"
 #include "TarnLocker.h"
 
 #include <memory>
@@ -27,6 +28,17 @@ public:
     // A new registered filter with the smallest unused id; not written to the database.
     CFilter* CreateNewFilter(bool enabled);
 
+    // Where SaveFilter and RemoveFilter write (the database manager); not owned. Without one they
+    // only change the registry.
+    void SetStore(IFilterStore* store) { m_pStore = store; }
+    // Writes the filter's row and its rules: the store's lock, then the filter's. Failures are
+    // the store's to report.
+    void SaveFilter(Filter& filter);
+    // Takes the filter out of the registry, destroys it with its rules, hosts and days, and
+    // deletes its rows. The store's lock is held throughout, so the saver never meets a filter
+    // that is being freed. The caller has taken its hosts out of the pending set and the lists.
+    void RemoveFilter(Filter* filter);
+
     // Held by whoever walks the list while other threads may add or remove filters.
     CTarnLocker& GetLock() { return m_lock; }
 
@@ -35,4 +47,5 @@ private:
 
     CTarnLocker m_lock;
     std::vector<std::unique_ptr<Filter>> m_filters; // only ever CFilter objects
+    IFilterStore* m_pStore = nullptr;
 };

@@ -57,6 +57,7 @@ public:
     {
         CTarnLocker::Guard hold(m_lock);
         m_slots.clear();
+        m_slotBits = 0;
         m_values.clear();
         m_order.clear();
     }
@@ -82,8 +83,9 @@ private:
 
     size_t SlotOf(uint32_t address) const
     {
-        // Fibonacci hashing spreads neighbouring addresses over the table.
-        return (address * 2654435769u) & (m_slots.size() - 1);
+        // Fibonacci hashing: the top bits of the product depend on every bit of the address.
+        // (Its low bits would depend only on the address's low bits, its first octets.)
+        return static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - m_slotBits));
     }
 
     Value* Lookup(uint32_t address) const
@@ -113,7 +115,8 @@ private:
 
     void Grow()
     {
-        std::vector<Slot> old(std::max<size_t>(16, 2 * m_slots.size()), Slot{0, nullptr});
+        m_slotBits = m_slots.empty() ? 4 : m_slotBits + 1;
+        std::vector<Slot> old(size_t{1} << m_slotBits, Slot{0, nullptr});
         old.swap(m_slots);
         for (const Slot& slot : old)
         {
@@ -127,7 +130,8 @@ private:
     }
 
     CTarnLocker m_lock;
-    std::vector<Slot> m_slots;
+    std::vector<Slot> m_slots; // 2^m_slotBits of them
+    int m_slotBits = 0;
     std::deque<Value> m_values;    // appended only, so a value never moves
     std::vector<uint32_t> m_order; // position -> address
 };

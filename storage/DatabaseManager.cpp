@@ -125,6 +125,12 @@ void CDatabaseManager::CheckTables()
         }
     }
 
+    // Saves update each host by (ID, IP) and each day by (ID, ID_DATE); without these indexes
+    // every such update reads the whole table, which makes a save quadratic in the number of
+    // hosts. They change no row, and every reader of the file goes on reading it.
+    m_db.RunSql("create index if not exists HOSTS_ID_IP on HOSTS(ID, IP);"
+                "create index if not exists HISTORY_ID_DATE on HISTORY(ID, ID_DATE);");
+
     // A file without MAIN holds no filters of any layout: there is nothing to upgrade.
     if (mainExisted)
     {

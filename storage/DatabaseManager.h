@@ -5,16 +5,25 @@
 #pragma once
 
 #include "DatabaseListener.h"
+#include "FilterStore.h"
+#include "HostNameStore.h"
 #include "TarnLocker.h"
 #include "TarnSQLiteDB.h"
 #include "TarnSQLiteException.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+class CFilterFactory;
+class Filter;
+class IFilterManager;
+class IResolveCache;
 
 // The lock comes before the filter registry's and any filter's: take it first, never while
 // holding one of those.
-class CDatabaseManager : public CTarnLocker
+class CDatabaseManager : public CTarnLocker, public IHostNameStore, public IFilterStore
 {
 public:
     // The schema version this program writes into INFO.
@@ -30,6 +39,9 @@ public:
 
     CDatabaseManager(const CDatabaseManager&) = delete;
     CDatabaseManager& operator=(const CDatabaseManager&) = delete;
+
+    // The filter registry writes and removes filters under this lock.
+    CTarnLocker& GetStoreLock() override { return *this; }
 
     // Not owned. Until one is set, failures are dropped silently.
     void SetListener(IDatabaseListener* listener);
@@ -47,7 +59,60 @@ public:
     // stored text when the file held another one, kMigratedVersion after a conversion.
     std::string GetVersion();
 
+    // Loading at start-up, before any other thread of the system runs: one filter per MAIN row,
+    // registered with filters, each with its rules, days and hosts (per-filter loads report
+    // without the show flag and leave the filter with what they read); and the names of earlier
+    // runs into the resolver's cache.
+    void LoadFilters(IFilterManager& filters);
+    void LoadFilterParams(Filter& filter);
+    void LoadHistory(Filter& filter);
+    void LoadHosts(Filter& filter);
+    void LoadHostNames(IResolveCache& cache);
+
+    // Queues a name the resolver found (address in network byte order, name UTF-8). The queue
+    // is written when at least 100 names wait and more than 600 s have passed since the last
+    // write (the first name of a run starts that clock); otherwise at shutdown. now: seconds
+    // since 1970.
+    void AddHostName(uint32_t address, const char* name) override;
+    void AddHostName(uint32_t address, const char* name, int64_t now);
+    // Writes every queued name in one transaction and empties the queue; after a failure
+    // (reported without the show flag) nothing is written and every name stays queued.
+    void FlushHostNames();
+
+    // Removes every row of the filter id from the five filter tables, all or none.
+    void DeleteFilter(int id) override;
+    // The Clear commands: the filter's HOSTS or HISTORY rows.
+    void DeleteHosts(Filter& filter);
+    void DeleteHistory(Filter& filter);
+    // The retention purge: HOSTS rows last updated, and HISTORY days, more than keepDays (at
+    // least 1) calendar days before the local time now (seconds since 1970), compared in local
+    // time as the rows are written. Reported without the show flag.
+    void DeleteExpired(int keepDays);
+    void DeleteExpired(int keepDays, int64_t now);
+
+    // Saving. Each write lands in one transaction; the records it wrote are marked stored (days
+    // and hosts also not modified) only once it is committed, and a failed one leaves the file
+    // and the marks as they were, so the next save writes the same again. Every save takes the
+    // filter's lock itself; a caller that holds it must have taken this manager's lock first.
+    // Every registered filter's row, its new or changed days and, when it keeps hosts, its
+    // changed hosts. Reports without the show flag, as the saver thread runs it. Adds the
+    // indexes that the per-host and per-day updates look rows up by, when the file lacks them.
+    void SaveAll(CFilterFactory& registry);
+    void SaveFilter(Filter& filter) override; // the MAIN row; reports without the show flag
+    // Replace the filter's IP_FILTER or PORT_FILTER rows with its rules, in rule order. Run on
+    // the user's command: reported with the show flag.
+    void SaveIpParams(Filter& filter) override;
+    void SavePortParams(Filter& filter) override;
+    void SaveHistory(Filter& filter); // new or modified days; without the show flag
+    void SaveHosts(Filter& filter);   // modified hosts; without the show flag
+
 private:
+    struct HostNameItem
+    {
+        uint32_t address; // network byte order
+        std::string name;
+    };
+
     // Runs operation under the lock. A wrapper failure ends it: the lock level is released, then
     // the listener hears of it with the show flag display. Returns whether the operation ended
     // without failure.
@@ -57,10 +122,13 @@ private:
     void CheckTables();
     std::string ReadStoredVersion();
     void MigrateOlderLayout();
+    void InsertHostName(CTarnSQLiteStatement& insert, const HostNameItem& item);
 
     CTarnSQLiteDB m_db;
     IDatabaseListener* m_pListener = nullptr;
     std::string m_version = kSchemaVersion;
+    std::vector<HostNameItem> m_pendingNames; // resolved names waiting for HOSTNAMES
+    std::optional<int64_t> m_lastNameWrite;   // set by the run's first name
 };
 
 template <typename Operation> bool CDatabaseManager::Run(bool display, Operation&& operation)

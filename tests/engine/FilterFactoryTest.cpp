@@ -1,4 +1,5 @@
 #include "FilterFactory.h"
+#include "RecordingFilterStore.h"
 
 #include <gtest/gtest.h>
 
@@ -89,5 +90,33 @@ TEST(FilterFactory, CloneCopiesRulesAndHostButNotTotalsHostsOrDays)
     EXPECT_EQ(copy->GetTotal(), 0);
     EXPECT_EQ(copy->GetHostCount(), 0);
     EXPECT_EQ(copy->GetHistoryCount(), 0);
+}
+TEST(FilterFactory, RemovingAFilterDeletesItsRowsAndFreesItsId)
+{
+    RecordingFilterStore store;
+    CFilterFactory registry;
+    registry.SetStore(&store);
+    registry.CreateNewFilter(true);
+    CFilter* doomed = registry.CreateNewFilter(true);
+    registry.CreateNewFilter(true);
+
+    registry.RemoveFilter(doomed);
+    EXPECT_EQ(registry.GetCount(), 2);
+    EXPECT_EQ(store.calls, std::vector<std::string>{"delete 1"});
+    registry.RemoveFilter(doomed); // no longer registered: nothing happens
+    EXPECT_EQ(store.calls.size(), 1u);
+    EXPECT_EQ(registry.CreateNewFilter(false)->GetId(), 1);
+}
+
+TEST(FilterFactory, SavingWritesTheRowThenTheRules)
+{
+    RecordingFilterStore store;
+    CFilterFactory registry;
+    CFilter* filter = registry.CreateNewFilter(true);
+    filter->SetName("Web");
+    registry.SaveFilter(*filter); // no store yet: nothing to write to
+    registry.SetStore(&store);
+    registry.SaveFilter(*filter);
+    EXPECT_EQ(store.calls, (std::vector<std::string>{"row Web", "ip Web", "port Web"}));
 }
 } // namespace

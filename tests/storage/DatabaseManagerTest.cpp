@@ -109,7 +109,9 @@ TEST_F(DatabaseManager, ANewFileGetsTheSevenTablesAndTheCurrentVersion)
             std::string("select name from pragma_table_info('") + table.name + "') order by cid";
         EXPECT_EQ(SqlRows(inspect, sql.c_str()), table.columns);
     }
-    EXPECT_EQ(SqlRows(inspect, "select count(*) from sqlite_master"), "7");
+    EXPECT_EQ(SqlRows(inspect, "select count(*) from sqlite_master where type = 'table'"), "7");
+    EXPECT_EQ(SqlRows(inspect, "select name from sqlite_master where type = 'index' order by name"),
+              SqlRows(inspect, "select 'HISTORY_ID_DATE' union select 'HOSTS_ID_IP'"));
     EXPECT_EQ(SqlRows(inspect, "select * from INFO"), "VERSION,2.9.0");
     EXPECT_TRUE(OtherCanWrite());
 }
@@ -180,7 +182,7 @@ TEST_F(DatabaseManager, AnOlderFileIsBroughtUpToDate)
         EXPECT_EQ(SqlRows(db, "select * from MAIN order by ID"), kMainRows);
         EXPECT_EQ(SqlRows(db, "select * from PORT_FILTER order by ID"), c.portRules);
         EXPECT_EQ(SqlRows(db, "select * from INFO"), "VERSION,2.9.0");
-        EXPECT_EQ(SqlRows(db, "select count(*) from sqlite_master"), "7");
+        EXPECT_EQ(SqlRows(db, "select count(*) from sqlite_master"), "9"); // 7 tables, 2 indexes
         EXPECT_NO_THROW(db.RunSql("begin immediate; commit;")); // no transaction left open
     }
 }

@@ -1,0 +1,80 @@
+// The queue of resolved host names and its batched writes to HOSTNAMES.
+#include "DatabaseManager.h"
+
+#include "DbTransaction.h"
+#include "UnixTime.h"
+
+#include <cstdio>
+#include <new>
+
+namespace
+{
+// A flush waits for this many names, and for this long since the last one.
+constexpr size_t kNameBatch = 100;
+constexpr double kNameWriteIntervalSeconds = 600.0;
+
+std::string DottedAddress(uint32_t address)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
+}
+} // namespace
+
+void CDatabaseManager::AddHostName(uint32_t address, const char* name)
+{
+    AddHostName(address, name, GetUnixTime());
+}
+
+void CDatabaseManager::AddHostName(uint32_t address, const char* name, int64_t now)
+{
+    CTarnLocker::Guard hold(*this);
+    try
+    {
+        m_pendingNames.push_back({address, name ? name : ""});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return; // the name is looked up again next run
+    }
+    // The first name of the run starts the clock and never a write.
+    if (!m_lastNameWrite)
+        m_lastNameWrite = now;
+    if (static_cast<double>(now - *m_lastNameWrite) > kNameWriteIntervalSeconds &&
+        m_pendingNames.size() >= kNameBatch)
+    {
+        // Also after a failed write: the names stay queued and are tried again an interval
+        // later (or at shutdown), not with every name that arrives meanwhile.
+        FlushHostNames();
+        m_lastNameWrite = now;
+    }
+}
+
+void CDatabaseManager::FlushHostNames()
+{
+    Run(false,
+        [&]
+        {
+            // One transaction, so the queue is emptied only when every name has landed; after a
+            // failure the batch is rolled back and the names wait for the next flush.
+            CDbTransaction transaction(m_db);
+            if (!m_pendingNames.empty())
+            {
+                CTarnSQLiteStatement insert =
+                    m_db.MakeStatement("insert into HOSTNAMES values (?, ?);");
+                for (const HostNameItem& item : m_pendingNames)
+                    InsertHostName(insert, item);
+            }
+            transaction.Commit();
+            m_pendingNames.clear();
+        });
+}
+
+void CDatabaseManager::InsertHostName(CTarnSQLiteStatement& insert, const HostNameItem& item)
+{
+    // The name comes from the network: bound as a value, never part of the statement's text.
+    insert.BindValue(1, DottedAddress(item.address));
+    insert.BindValue(2, item.name);
+    insert.Execute();
+}
