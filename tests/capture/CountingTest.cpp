@@ -1,7 +1,7 @@
 // The counting road for real: frames the peer sends travel capture -> sink -> queue -> worker ->
 // a "My computer" filter, which knows this host's addresses from the adapter manager.
 #include "AdapterManager.h"
-#include "PacketParser.h"
+#include "../engine/QueueingSink.h"
 #include "PacketWorker.h"
 #include "TestNetwork.h"
 
@@ -11,22 +11,6 @@
 
 namespace
 {
-class QueueingSink : public IPacketAnalyzer
-{
-public:
-    explicit QueueingSink(CPacketQueue& queue) : m_queue(queue) {}
-    void AnalyzePacket(const PacketInfo& packet) override
-    {
-        PacketItem item;
-        if (ParsePacket(packet, item))
-            m_queue.Push(item);
-    }
-    void OnError(const CTarnException&) override {}
-
-private:
-    CPacketQueue& m_queue;
-};
-
 class Counting : public ::testing::Test
 {
 protected:

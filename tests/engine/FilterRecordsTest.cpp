@@ -3,6 +3,7 @@
 #include "HistoryCache.h"
 #include "HostCache.h"
 #include "UnixTime.h"
+#include "../EasternTime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +12,7 @@
 
 namespace
 {
-// The whole test program runs in one fixed Windows-style time zone (the only kind Wine's C
-// runtime reads), set before any test: Wine's runtime keeps the daylight-saving dates of the
-// first zone it used for a year, so switching zones between tests would not take.
-class EasternTime : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        _putenv_s("TZ", "EST5EDT");
-        _tzset();
-    }
-};
-const auto* const kEasternTime = ::testing::AddGlobalTestEnvironment(new EasternTime);
-
-// Seconds since 1970 of a local time in the current zone.
-int64_t LocalTime(int year, int month, int day, int hour, int minute = 0)
-{
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return _mktime64(&t);
-}
+using testtime::LocalTime;
 
 TEST(HostCache, AddressAddedTwiceIsOneRecordAtTwoPositions)
 {

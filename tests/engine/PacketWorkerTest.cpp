@@ -1,5 +1,5 @@
-#include "PacketParser.h"
 #include "PacketWorker.h"
+#include "QueueingSink.h"
 #include "TarnThread.h"
 
 #include <winsock2.h>
@@ -11,23 +11,6 @@
 
 namespace
 {
-// The sink as the main view implements it: parse, then queue.
-class QueueingSink : public IPacketAnalyzer
-{
-public:
-    explicit QueueingSink(CPacketQueue& queue) : m_queue(queue) {}
-    void AnalyzePacket(const PacketInfo& packet) override
-    {
-        PacketItem item;
-        if (ParsePacket(packet, item))
-            m_queue.Push(item);
-    }
-    void OnError(const CTarnException&) override {}
-
-private:
-    CPacketQueue& m_queue;
-};
-
 // Hands the sink a UDP frame from source to destination with the given IP total length.
 void Capture(IPacketAnalyzer& sink, const char* source, const char* destination,
              uint16_t ipLength)
