@@ -1,4 +1,4 @@
-#include "DatabaseManager.h"
+#include "DatabaseTestSupport.h"
 
 #include "SqlRows.h"
 #include "TarnSQLiteException.h"
@@ -12,24 +12,6 @@
 
 namespace
 {
-struct ReportedError
-{
-    std::string text;
-    int code;
-    bool display;
-};
-
-class RecordingListener : public IDatabaseListener
-{
-public:
-    void OnDatabaseError(const CTarnException& error) override
-    {
-        errors.push_back({ToUtf8(error.GetMessage()), error.GetCode(), error.ShouldDisplay()});
-    }
-
-    std::vector<ReportedError> errors;
-};
-
 // MAIN as the older layout had it: one port per filter.
 const char kOlderMain[] =
     "create table MAIN(ID integer, NAME text, RECV float, SENT float, HOST varchar(32), "

@@ -1,4 +1,4 @@
-#include "DatabaseManager.h"
+#include "DatabaseTestSupport.h"
 
 #include "DbTime.h"
 #include "FilterFactory.h"
@@ -21,24 +21,6 @@
 
 namespace
 {
-struct ReportedError
-{
-    std::string text;
-    int code;
-    bool display;
-};
-
-class RecordingListener : public IDatabaseListener
-{
-public:
-    void OnDatabaseError(const CTarnException& error) override
-    {
-        errors.push_back({ToUtf8(error.GetMessage()), error.GetCode(), error.ShouldDisplay()});
-    }
-
-    std::vector<ReportedError> errors;
-};
-
 uint32_t Address(const char* dotted)
 {
     return inet_addr(dotted);
