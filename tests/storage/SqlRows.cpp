@@ -2,6 +2,7 @@
 #include "SqlRows.h"
 
 #include "SqlFormatBuffer.h"
+#include "TarnSQLiteException.h"
 
 #include <sqlite3.h>
 
@@ -41,4 +42,17 @@ std::string DumpDatabase(CTarnSQLiteDB& db)
         dump += "\n" + SqlRows(db, sql.Format("select * from \"%w\"", table.c_str())) + "\n";
     }
     return dump;
+}
+
+std::string FailureOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const CTarnSQLiteException& error)
+    {
+        return error.GetText();
+    }
+    return "";
 }

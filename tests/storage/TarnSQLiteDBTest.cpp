@@ -12,20 +12,6 @@
 
 namespace
 {
-// The message of the CTarnSQLiteException that action throws, or "" when it throws none.
-std::string FailureOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CTarnSQLiteException& error)
-    {
-        return error.GetText();
-    }
-    return "";
-}
-
 class TarnSQLiteDB : public ::testing::Test
 {
 protected:

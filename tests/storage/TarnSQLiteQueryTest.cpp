@@ -1,6 +1,7 @@
 #include "TarnSQLiteQuery.h"
 
 #include "TarnSQLiteDB.h"
+#include "SqlRows.h"
 #include "TarnSQLiteException.h"
 #include "TempFolder.h"
 
@@ -13,19 +14,6 @@
 
 namespace
 {
-std::string FailureOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CTarnSQLiteException& error)
-    {
-        return error.GetText();
-    }
-    return "";
-}
-
 class TarnSQLiteQuery : public ::testing::Test
 {
 protected:

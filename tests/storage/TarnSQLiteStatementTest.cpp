@@ -12,19 +12,6 @@
 
 namespace
 {
-std::string FailureOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CTarnSQLiteException& error)
-    {
-        return error.GetText();
-    }
-    return "";
-}
-
 class TarnSQLiteStatement : public ::testing::Test
 {
 protected:
