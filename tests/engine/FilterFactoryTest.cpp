@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -106,6 +108,32 @@ TEST(FilterFactory, RemovingAFilterDeletesItsRowsAndFreesItsId)
     registry.RemoveFilter(doomed); // no longer registered: nothing happens
     EXPECT_EQ(store.calls.size(), 1u);
     EXPECT_EQ(registry.CreateNewFilter(false)->GetId(), 1);
+}
+
+TEST(FilterFactory, RemovalWaitsForWhoeverHoldsTheStoreLock)
+{
+    // The saver writes filters holding the store's lock: a removal must not free a filter under
+    // it, so it takes that lock before anything else.
+    RecordingFilterStore store;
+    CFilterFactory registry;
+    registry.SetStore(&store);
+    CFilter* doomed = registry.CreateNewFilter(true);
+
+    std::atomic<bool> removed{false};
+    std::thread remover;
+    {
+        CTarnLocker::Guard saving(store.GetStoreLock());
+        remover = std::thread([&] {
+            registry.RemoveFilter(doomed);
+            removed = true;
+        });
+        Sleep(200);
+        EXPECT_FALSE(removed);
+        EXPECT_EQ(registry.GetCount(), 1);
+    }
+    remover.join();
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(registry.GetCount(), 0);
 }
 
 TEST(FilterFactory, SavingWritesTheRowThenTheRules)
