@@ -142,18 +142,7 @@ protected:
 
     // Whether a second connection can write now, that is whether the manager left no
     // transaction open.
-    bool OtherCanWrite()
-    {
-        try
-        {
-            inspect.RunSql("begin immediate; commit;");
-            return true;
-        }
-        catch (const CTarnSQLiteException&)
-        {
-            return false;
-        }
-    }
+    bool OtherCanWrite() { return CanWriteNow(inspect); }
 
     void ExpectNoErrors()
     {

@@ -59,18 +59,7 @@ protected:
 
     // Whether another connection can write now, that is whether the manager left no
     // transaction open.
-    bool OtherCanWrite()
-    {
-        try
-        {
-            inspect.RunSql("begin immediate; commit;");
-            return true;
-        }
-        catch (const CTarnSQLiteException&)
-        {
-            return false;
-        }
-    }
+    bool OtherCanWrite() { return CanWriteNow(inspect); }
 
     TempFolder folder;
     const std::string path = folder.PathOf("traffic.db");

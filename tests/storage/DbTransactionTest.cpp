@@ -22,18 +22,7 @@ protected:
     }
 
     // Whether a second connection can write now, that is whether db holds no transaction open.
-    bool OtherCanWrite()
-    {
-        try
-        {
-            other.RunSql("begin immediate; commit;");
-            return true;
-        }
-        catch (const CTarnSQLiteException&)
-        {
-            return false;
-        }
-    }
+    bool OtherCanWrite() { return CanWriteNow(other); }
 
     TempFolder folder;
     const std::string path = folder.PathOf("test.db");

@@ -56,3 +56,16 @@ std::string FailureOf(const std::function<void()>& action)
     }
     return "";
 }
+
+bool CanWriteNow(CTarnSQLiteDB& db)
+{
+    try
+    {
+        db.RunSql("begin immediate; commit;");
+        return true;
+    }
+    catch (const CTarnSQLiteException&)
+    {
+        return false;
+    }
+}

@@ -14,3 +14,7 @@ std::string DumpDatabase(CTarnSQLiteDB& db);
 
 // The message of the CTarnSQLiteException that action throws, or "" when it throws none.
 std::string FailureOf(const std::function<void()>& action);
+
+// Whether db can take the write lock now, that is whether no other connection left a
+// transaction open.
+bool CanWriteNow(CTarnSQLiteDB& db);
