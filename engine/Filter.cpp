@@ -84,11 +84,9 @@ void CFilter::ClearParamsPort()
     m_paramsPort.clear();
 }
 
-bool CFilter::IsOwnAddress(uint32_t address) const
+bool CFilter::IsOwnAddress(uint32_t address, bool isLocal) const
 {
-    if (m_hostType == kCustomIp)
-        return address == m_address;
-    return CAdapterManager::Instance().IsLocalAddress(address);
+    return m_hostType == kCustomIp ? address == m_address : isLocal;
 }
 
 bool CFilter::CheckParamsIp(uint32_t address) const
@@ -133,10 +131,9 @@ CFilterHost* CFilter::AddPacket(const PacketItem& packet, const PacketContext& c
     }
     else
     {
-        const bool custom = m_hostType == kCustomIp;
-        if (custom ? packet.sourceAddress == m_address : context.sourceIsLocal)
+        if (IsOwnAddress(packet.sourceAddress, context.sourceIsLocal))
             sent = true;
-        else if (custom ? packet.destinationAddress == m_address : context.destinationIsLocal)
+        else if (IsOwnAddress(packet.destinationAddress, context.destinationIsLocal))
             sent = false;
         else
             return nullptr;

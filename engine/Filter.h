@@ -139,8 +139,9 @@ public:
     CFilterHost* AddPacket(const PacketItem& packet);
 
     // Whether address belongs to the filter's host: the "Custom IP" address, or else one of this
-    // computer's local addresses.
-    bool IsOwnAddress(uint32_t address) const;
+    // computer's addresses, which isLocal tells (the worker asks the adapter manager once a
+    // packet for every filter).
+    bool IsOwnAddress(uint32_t address, bool isLocal) const;
     bool CheckParamsIp(uint32_t address) const;
     bool CheckParamsPort(uint16_t port) const; // port in network byte order
     void ClearParamsIp();                      // takes the lock
