@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "Profile.h"
 #include "RegKey.h"
+#include "TextConversion.h"
 
 #include <versionhelpers.h>
 
@@ -16,30 +17,6 @@ namespace
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kReportFile[] = L"Report.htm";
 const DWORD kMinAutoSave = 10000;
-
-// Capture device names are narrow text in the thread's ANSI code page.
-std::string ToAnsi(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int size = int(text.size());
-    const int length =
-        WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string ansi(length, '\0');
-    WideCharToMultiByte(CP_THREAD_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
-    return ansi;
-}
-
-std::wstring FromAnsi(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int size = int(text.size());
-    const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
 
 std::vector<std::string> SplitAtTabs(const std::wstring& text)
 {

@@ -140,9 +140,21 @@ bool CHostNameCache::Resolve(uint32_t address, std::string& name)
         name = std::move(*cached);
         return true;
     }
+    const bool found = LookUpName(address, name);
+    KeepName(address, name);
+    return found;
+}
+
+bool CHostNameCache::LookUpName(uint32_t address, std::string& name)
+{
     const bool found = m_pResolver->ReverseLookup(address, name);
     if (!found)
         name = DottedAddress(address);
+    return found;
+}
+
+void CHostNameCache::KeepName(uint32_t address, const std::string& name)
+{
     {
         CTarnLocker::Guard hold(GetLock());
         HostNameEntry* entry = CHostCacheImpl::Add(address);
@@ -152,7 +164,6 @@ bool CHostNameCache::Resolve(uint32_t address, std::string& name)
     // A dotted name is stored as well, so that the address is not looked up again next run.
     if (m_pStore)
         m_pStore->AddHostName(address, name.c_str());
-    return found;
 }
 
 bool CHostNameCache::ResolveName(const std::string& name, uint32_t& address)
@@ -237,7 +248,23 @@ void CHostNameCache::Execute()
             continue;
         }
         std::string name;
-        Resolve(address, name);
+        if (std::optional<std::string> cached = Lookup(address))
+        {
+            name = std::move(*cached);
+        }
+        else
+        {
+            LookUpName(address, name);
+            // A lookup can outlast the program's wait for this thread at exit; once stopped, the
+            // store it would write to may already be gone, so the answer is dropped.
+            if (!m_bRunning)
+            {
+                CTarnLocker::Guard hold(m_queueLock);
+                m_queue.erase(address);
+                return;
+            }
+            KeepName(address, name);
+        }
         FinishLookup(address, name);
     }
 }

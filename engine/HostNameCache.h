@@ -89,7 +89,8 @@ public:
     uint32_t GetIp() override;
     std::string GetName() override;
 
-    // IExecutable: the resolver loop, run by Start's thread; it lasts until Stop.
+    // IExecutable: the resolver loop, run by Start's thread; it lasts until Stop. A lookup that
+    // ends after Stop is dropped: nothing is cached, stored or reported.
     void Execute() override;
     // Ends the loop after the lookup in hand, or at once while it waits; does not wait.
     void Stop() override;
@@ -97,6 +98,10 @@ public:
 private:
     static constexpr DWORD kQueuePollMs = 500;
 
+    // The system's reverse lookup, or the dotted address when it has no answer.
+    bool LookUpName(uint32_t address, std::string& name);
+    // Caches a looked-up name and hands it to the store.
+    void KeepName(uint32_t address, const std::string& name);
     // Sets the address's name; the address gets a new position only when it had no entry.
     void SetName(uint32_t address, const std::string& name);
     // Takes the first waiting address without removing it; false when none waits.

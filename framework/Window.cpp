@@ -32,11 +32,39 @@ thread_local PendingCreation t_pending;
 thread_local HHOOK t_creationHook = nullptr;
 thread_local int t_creationDepth = 0;
 
+// The atom a class name stands for: MAKEINTATOM, or the text "#<number>" that the system may
+// hand a hook instead (dialogs, #32770); 0 for a class named by its text.
+ATOM ClassAtom(const wchar_t* name)
+{
+    if (IS_INTRESOURCE(name))
+        return ATOM(reinterpret_cast<ULONG_PTR>(name));
+    if (name[0] != L'#' || name[1] == L'\0')
+        return 0;
+    unsigned long value = 0;
+    for (const wchar_t* digit = name + 1; *digit; ++digit)
+    {
+        if (*digit < L'0' || *digit > L'9' || value > 0xFFFF)
+            return 0;
+        value = value * 10 + unsigned(*digit - L'0');
+    }
+    return value <= 0xFFFF ? ATOM(value) : 0;
+}
+
 bool SameClass(const wchar_t* a, const wchar_t* b)
 {
-    if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b))
+    if (!a || !b)
         return a == b;
+    const ATOM atomA = ClassAtom(a);
+    const ATOM atomB = ClassAtom(b);
+    if (atomA || atomB)
+        return atomA == atomB;
     return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// A pop-up window made with a child window as parent is owned by that child's top-level window.
+bool SameParent(HWND created, HWND expected)
+{
+    return created == expected || (expected && created == GetAncestor(expected, GA_ROOT));
 }
 } // namespace
 
@@ -73,6 +101,18 @@ const wchar_t* Window::DefaultClassName()
 bool Window::Create(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
                     const RECT& rect, HWND parent, HMENU menuOrId, void* param)
 {
+    return CreateWith(className, parent,
+                      [&]
+                      {
+                          return CreateWindowExW(exStyle, className, windowName, style, rect.left,
+                                                 rect.top, rect.right - rect.left,
+                                                 rect.bottom - rect.top, parent, menuOrId,
+                                                 GetModuleHandleW(nullptr), param);
+                      });
+}
+
+bool Window::CreateWith(const wchar_t* className, HWND parent, const std::function<HWND()>& create)
+{
     if (m_hWnd)
         return false;
     if (t_creationDepth++ == 0)
@@ -81,9 +121,7 @@ bool Window::Create(DWORD exStyle, const wchar_t* className, const wchar_t* wind
     if (t_creationHook)
     {
         const PendingCreation saved = std::exchange(t_pending, {this, className, parent});
-        hwnd = CreateWindowExW(exStyle, className, windowName, style, rect.left, rect.top,
-                               rect.right - rect.left, rect.bottom - rect.top, parent, menuOrId,
-                               GetModuleHandleW(nullptr), param);
+        hwnd = create();
         t_pending = saved;
     }
     if (--t_creationDepth == 0 && t_creationHook)
@@ -113,7 +151,7 @@ LRESULT CALLBACK Window::CreationHookProc(int code, WPARAM wParam, LPARAM lParam
     if (code == HCBT_CREATEWND && t_pending.window)
     {
         const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
-        if (create->hwndParent == t_pending.parent &&
+        if (SameParent(create->hwndParent, t_pending.parent) &&
             SameClass(create->lpszClass, t_pending.className))
         {
             Window* window = std::exchange(t_pending.window, nullptr);
@@ -487,6 +525,11 @@ INT_PTR Window::OnToolHitTest(POINT, TOOLINFOW&) const
 }
 
 bool Window::PreTranslateMessage(MSG&)
+{
+    return false;
+}
+
+bool Window::OnUpdateCommand(CmdUI&)
 {
     return false;
 }

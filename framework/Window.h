@@ -6,10 +6,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 namespace fw
 {
+class CmdUI;
+
 class Window
 {
 public:
@@ -96,10 +99,22 @@ public:
     // it is dispatched; true when the message was handled and must not be dispatched.
     virtual bool PreTranslateMessage(MSG& msg);
 
+    // The update rule of a command this object handles: true when it has a handler for the
+    // command (the item is then enabled unless the rule disables it). Targets list every command
+    // they handle here, with or without a rule.
+    virtual bool OnUpdateCommand(CmdUI& ui);
+
 protected:
     // Runs once the window is attached, for created and subclassed windows alike; for a created
     // window before its first message.
     virtual void PreSubclassWindow() {}
+
+    // Makes this object's window through any creating call (a dialog from its template, a frame
+    // at the system's default position): the first window of the class whose parent or owner is
+    // parent (or that window's top-level ancestor) is attached before its first message. A class
+    // may be named by its atom. create wraps a Win32 call and must not throw. False when no window
+    // was made or it did not reach this object (such a window is destroyed again).
+    bool CreateWith(const wchar_t* className, HWND parent, const std::function<HWND()>& create);
 
     // Dispatch: OnMessage sees every message first; then notifications from child windows that
     // have objects are offered to those objects (reflection); then the typed handlers below.

@@ -22,50 +22,51 @@ uint32_t AddressOf(const std::string& text)
 }
 } // namespace
 
-void CDatabaseManager::LoadFilters(IFilterManager& filters)
+bool CDatabaseManager::LoadFilters(IFilterManager& filters)
 {
-    Run(true,
-        [&]
-        {
-            SqlFormatBuffer sql;
-            CTarnSQLiteQuery query =
-                m_db.RunQuery(sql.Format("SELECT * FROM %s ORDER BY rowid;", "MAIN"));
-            // A file converted from the older layout during this run's Open cannot tell a
-            // "Custom IP" filter from a "Custom MAC" one: the address alone decides.
-            const bool migrated = m_version == kMigratedVersion;
-            for (; !query.IsEnd(); query.StepRow())
-            {
-                std::unique_ptr<Filter> filter = filters.CreateFilter();
-                // Columns by position, in the order of MAIN's create statement.
-                filter->SetId(query.GetIntAt(0, 0));
-                filter->SetName(query.GetTextAt(1, std::string()).c_str());
-                filter->SetReceived(query.GetDoubleAt(2, 0));
-                filter->SetSent(query.GetDoubleAt(3, 0));
-                const std::string host = query.GetTextAt(4, std::string());
-                filter->SetStoreHosts(query.GetIntAt(5, 0) != 0);
-                filter->SetEnabled(query.GetIntAt(6, 0) != 0);
+    return Run(true,
+               [&]
+               {
+                   SqlFormatBuffer sql;
+                   CTarnSQLiteQuery query =
+                       m_db.RunQuery(sql.Format("SELECT * FROM %s ORDER BY rowid;", "MAIN"));
+                   // A file converted from the older layout during this run's Open cannot tell a
+                   // "Custom IP" filter from a "Custom MAC" one: the address alone decides.
+                   const bool migrated = m_version == kMigratedVersion;
+                   for (; !query.IsEnd(); query.StepRow())
+                   {
+                       std::unique_ptr<Filter> filter = filters.CreateFilter();
+                       // Columns by position, in the order of MAIN's create statement.
+                       filter->SetId(query.GetIntAt(0, 0));
+                       filter->SetName(query.GetTextAt(1, std::string()).c_str());
+                       filter->SetReceived(query.GetDoubleAt(2, 0));
+                       filter->SetSent(query.GetDoubleAt(3, 0));
+                       const std::string host = query.GetTextAt(4, std::string());
+                       filter->SetStoreHosts(query.GetIntAt(5, 0) != 0);
+                       filter->SetEnabled(query.GetIntAt(6, 0) != 0);
 
-                const uint32_t address = AddressOf(host);
-                std::vector<uint8_t> mac;
-                int hostType = Filter::kCustomMac;
-                if (MacAddress::FromString(host, mac) != 0)
-                    hostType = address != 0 ? Filter::kCustomIp : Filter::kMyComputer;
-                filter->SetIp(address);
-                filter->SetMac(mac);
-                filter->SetHostType(hostType);
-                if (migrated)
-                    filter->SetHostType(filter->GetIp() != 0 ? Filter::kCustomIp
-                                                             : Filter::kMyComputer);
-                filter->SetStored(true);
+                       const uint32_t address = AddressOf(host);
+                       std::vector<uint8_t> mac;
+                       int hostType = Filter::kCustomMac;
+                       if (MacAddress::FromString(host, mac) != 0)
+                           hostType = address != 0 ? Filter::kCustomIp : Filter::kMyComputer;
+                       filter->SetIp(address);
+                       filter->SetMac(mac);
+                       filter->SetHostType(hostType);
+                       if (migrated)
+                           filter->SetHostType(filter->GetIp() != 0 ? Filter::kCustomIp
+                                                                    : Filter::kMyComputer);
+                       filter->SetStored(true);
 
-                Filter& loaded = *filter;
-                filters.AddFilter(std::move(filter));
-                // Each reports its own failure and leaves the filter with what it read so far.
-                LoadFilterParams(loaded);
-                LoadHistory(loaded);
-                LoadHosts(loaded);
-            }
-        });
+                       Filter& loaded = *filter;
+                       filters.AddFilter(std::move(filter));
+                       // Each reports its own failure and leaves the filter with what it read so
+                       // far.
+                       LoadFilterParams(loaded);
+                       LoadHistory(loaded);
+                       LoadHosts(loaded);
+                   }
+               });
 }
 
 // Rows load in the order they were written (rowid): rules apply in that order, and hosts and

@@ -67,20 +67,26 @@ IDatabaseListener* CDatabaseManager::GetListener() const
     return m_pListener;
 }
 
-void CDatabaseManager::Open(const char* path)
+bool CDatabaseManager::Open(const char* path)
 {
-    Run(true,
-        [&]
-        {
-            m_db.OpenFile(path);
-            CheckTables();
-        });
+    return Run(true,
+               [&]
+               {
+                   m_db.OpenFile(path);
+                   CheckTables();
+               });
 }
 
 bool CDatabaseManager::IsOpen()
 {
     CTarnLocker::Guard hold(*this);
     return m_db.IsOpen();
+}
+
+void CDatabaseManager::Close()
+{
+    CTarnLocker::Guard hold(*this);
+    m_db.Close();
 }
 
 std::string CDatabaseManager::GetVersion()

@@ -51,9 +51,13 @@ public:
     // are created, and a file of the older layout (a PORT column in MAIN) is converted, its port
     // becoming a port rule. Everything the check writes lands in one transaction, so a failure
     // leaves the file as it was and the next open tries again. Failures are reported with the
-    // show flag set; a file that cannot be opened leaves the manager closed.
-    void Open(const char* path);
+    // show flag set; a file that cannot be opened leaves the manager closed. True when the file
+    // is open and its tables are in order.
+    bool Open(const char* path);
     bool IsOpen();
+    // Closes the connection; every later operation fails with "Database not open". The main view
+    // closes a file whose check or load failed, so that nothing is ever written into it.
+    void Close();
 
     // The schema version as the last Open left it: kSchemaVersion for a new or current file, the
     // stored text when the file held another one, kMigratedVersion after a conversion.
@@ -62,8 +66,9 @@ public:
     // Loading at start-up, before any other thread of the system runs: one filter per MAIN row,
     // registered with filters, each with its rules, days and hosts (per-filter loads report
     // without the show flag and leave the filter with what they read); and the names of earlier
-    // runs into the resolver's cache.
-    void LoadFilters(IFilterManager& filters);
+    // runs into the resolver's cache. LoadFilters is true when the filter table was read to its
+    // end (a per-filter load may still have failed and reported).
+    bool LoadFilters(IFilterManager& filters);
     void LoadFilterParams(Filter& filter);
     void LoadHistory(Filter& filter);
     void LoadHosts(Filter& filter);

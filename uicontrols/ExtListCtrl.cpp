@@ -59,12 +59,30 @@ void CExtListCtrl::DeleteItem(int row)
 
 void CExtListCtrl::DeleteAllItems()
 {
-    while (GetItemCount() > 0)
+    // The records go once their rows are gone, so no notification can hand one out freed.
+    std::vector<std::unique_ptr<CItemParam>> records = TakeAllItemParams();
+    ListView::DeleteAllItems();
+}
+
+bool CExtListCtrl::OnReflectedNotify(NMHDR& header, LRESULT& result)
+{
+    // Deleting all rows asks nobody about each row: no owner needs a notice per row.
+    if (header.code == LVN_DELETEALLITEMS)
     {
-        FreeItemParam(0);
-        if (!ListView::DeleteItem(0))
-            break;
+        result = TRUE;
+        return true;
     }
+    return ListView::OnReflectedNotify(header, result);
+}
+
+std::vector<std::unique_ptr<CItemParam>> CExtListCtrl::TakeAllItemParams()
+{
+    const int count = GetItemCount();
+    std::vector<std::unique_ptr<CItemParam>> records;
+    records.reserve(size_t(count));
+    for (int row = 0; row < count; ++row)
+        records.emplace_back(reinterpret_cast<CItemParam*>(ListView::GetItemParam(row)));
+    return records;
 }
 
 CItemParam* CExtListCtrl::GetItemParam(int row, int column)
@@ -416,9 +434,10 @@ bool CExtListCtrl::OnDestroy()
         SaveColumnWidths();
         SaveColumnOrder();
     }
-    // The rows stay until the window goes: their records go now, and their data with them.
-    const int count = GetItemCount();
-    for (int row = 0; row < count; ++row)
-        FreeItemParam(row);
+    // The rows go with the window, their records now: the rows are deleted first, so that no
+    // deletion notification carries a freed record. One deletion of all rows, without redrawing
+    // or a notification per row, keeps closing quick with thousands of them.
+    Send(WM_SETREDRAW, FALSE);
+    DeleteAllItems();
     return false;
 }

@@ -12,7 +12,9 @@
 #include "ImageList.h"
 #include "ListView.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CExtListCtrl : public fw::ListView
 {
@@ -25,7 +27,8 @@ public:
     int AddColumn(const std::wstring& heading, int width, int format = LVCFMT_LEFT);
     // Appends a row with the text in column 0; no record is made. Its index, or -1.
     int AddItem(const std::wstring& text, int image = 0);
-    // Delete rows with their records (these replace the list view's own operations).
+    // Delete rows with their records (these replace the list view's own operations). Owners of
+    // long lists switch redrawing off around them.
     void DeleteItem(int row);
     void DeleteAllItems();
 
@@ -87,6 +90,7 @@ protected:
     bool OnSize(UINT type, int cx, int cy) override;
     bool OnDestroy() override;
     bool OnNotify(NMHDR& header, LRESULT& result) override;
+    bool OnReflectedNotify(NMHDR& header, LRESULT& result) override;
     bool DrawItem(DRAWITEMSTRUCT& item) override;
     bool MeasureItem(MEASUREITEMSTRUCT& item) override;
 
@@ -100,5 +104,7 @@ private:
     // Frees a row's record and clears the item data that pointed to it, so that no deletion
     // notification hands out a freed record.
     void FreeItemParam(int row);
+    // Every row's record, each row's data left pointing at it: to be freed after the rows.
+    std::vector<std::unique_ptr<CItemParam>> TakeAllItemParams();
     void SwapRows(int a, int b);
 };

@@ -301,7 +301,7 @@ TEST_F(HostNameCacheTest, TheViewsCallsDoNotWaitForALookupInProgress)
     EXPECT_TRUE(viewCalls.get());
 }
 
-TEST_F(HostNameCacheTest, ShutdownDuringALookupLetsItEndWithoutTellingTheListener)
+TEST_F(HostNameCacheTest, ALookupThatEndsAfterShutdownIsDroppedUntouched)
 {
     resolver.names[Ip("10.0.0.2")] = "peer.example";
     resolver.gate.Reset();
@@ -314,8 +314,10 @@ TEST_F(HostNameCacheTest, ShutdownDuringALookupLetsItEndWithoutTellingTheListene
     resolver.gate.Set();
     EXPECT_TRUE(cache.Shutdown(kPatience));
 
-    // The lookup in hand is kept and stored; the listener has gone, and the loop ended.
-    EXPECT_EQ(store.Names(), (Calls{{Ip("10.0.0.2"), "peer.example"}}));
+    // At exit the store may be destroyed while the lookup still runs: the late answer touches
+    // neither the cache nor the store, and the listener has gone.
+    EXPECT_TRUE(store.Names().empty());
+    EXPECT_FALSE(cache.Lookup(Ip("10.0.0.2")));
     EXPECT_TRUE(listener.Calls().empty());
     EXPECT_EQ(resolver.ReverseCalls(), (std::vector<uint32_t>{Ip("10.0.0.2")}));
 }

@@ -91,7 +91,9 @@ TEST_F(ListRows, GivesNoRecordForARowThatDoesNotExist)
     EXPECT_EQ(CItemParam::GetLiveCount(), recordsBefore);
 }
 
-// The list view hands each deleted row's item data to the owner: never a freed record.
+// The list view hands each deleted row's item data to the owner: never a freed record. Deleting
+// all rows at once notifies no row at all (thousands of notices made closing slow), and frees
+// the records only after the rows are gone.
 TEST_F(ListRows, NoDeletionNotificationCarriesAFreedRecord)
 {
     using Owned = std::unique_ptr<CExtListCtrl>;
@@ -99,6 +101,7 @@ TEST_F(ListRows, NoDeletionNotificationCarriesAFreedRecord)
     {
         const char* name;
         void (*remove)(Owned& list);
+        size_t notices;
     };
     const Case cases[] = {
         {"one row at a time",
@@ -106,10 +109,11 @@ TEST_F(ListRows, NoDeletionNotificationCarriesAFreedRecord)
          {
              while (list->GetItemCount() > 0)
                  list->DeleteItem(list->GetItemCount() - 1);
-         }},
-        {"all rows", [](Owned& list) { list->DeleteAllItems(); }},
-        {"the window destroyed", [](Owned& list) { list->DestroyWindow(); }},
-        {"the object destroyed", [](Owned& list) { list.reset(); }},
+         },
+         5},
+        {"all rows", [](Owned& list) { list->DeleteAllItems(); }, 0},
+        {"the window destroyed", [](Owned& list) { list->DestroyWindow(); }, 0},
+        {"the object destroyed", [](Owned& list) { list.reset(); }, 0},
     };
     for (const Case& c : cases)
     {
@@ -127,7 +131,7 @@ TEST_F(ListRows, NoDeletionNotificationCarriesAFreedRecord)
         c.remove(owned);
 
         const std::vector<LPARAM> data = DeletedItemsData();
-        EXPECT_EQ(data.size(), 5u);
+        EXPECT_EQ(data.size(), c.notices);
         for (const LPARAM d : data)
             EXPECT_EQ(d, 0);
         EXPECT_EQ(CItemParam::GetLiveCount(), recordsBefore);

@@ -1,0 +1,21 @@
+// The About box: the program's icon, its name and version in bold, the maker's web site and
+// support address as links, on a white background. The application's About command shows it.
+#pragma once
+
+#include "Dialog.h"
+#include "GdiObject.h"
+
+class CDlgAbout : public fw::Dialog
+{
+public:
+    CDlgAbout();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(UINT id, UINT code, HWND control) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    fw::Font m_titleFont;
+    fw::Brush m_whiteBrush; // made on first use, kept while the box lives
+};

@@ -1,0 +1,143 @@
+// Dialog creation, the modal loop and the OK and Cancel commands.
+#include "Dialog.h"
+
+#include "Application.h"
+#include "Frame.h"
+#include "MessageLoop.h"
+#include "UnhandledException.h"
+
+namespace fw
+{
+Dialog::~Dialog()
+{
+    if (IsAttached())
+        ::DestroyWindow(m_hWnd);
+}
+
+bool Dialog::Create(HWND parent)
+{
+    // The creation hook attaches the object before the dialog's first message; the dialog
+    // procedure is only the fallback for a template that names a class of its own.
+    return CreateWith(WC_DIALOG, parent,
+                      [&]
+                      {
+                          return CreateDialogParamW(
+                              GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nTemplateId), parent,
+                              StaticDialogProc, reinterpret_cast<LPARAM>(this));
+                      });
+}
+
+INT_PTR Dialog::DoModal()
+{
+    HWND owner = m_hParent;
+    if (!owner)
+    {
+        if (const Application* app = Application::Get(); app && app->GetMainFrame())
+            owner = app->GetMainFrame()->GetHwnd();
+    }
+    if (owner)
+        owner = GetAncestor(owner, GA_ROOT);
+    const bool disableOwner = owner && IsWindowEnabled(owner);
+    if (disableOwner)
+        EnableWindow(owner, FALSE);
+
+    m_bModal = true;
+    m_bEndModal = false;
+    m_nResult = IDCANCEL;
+    if (!Create(owner))
+    {
+        m_bModal = false;
+        if (disableOwner)
+            EnableWindow(owner, TRUE);
+        return -1;
+    }
+    if (!m_bEndModal && !(GetStyle() & WS_VISIBLE))
+        ShowWindow(SW_SHOWNORMAL);
+
+    MessageLoop loop;
+    while (!m_bEndModal && IsAttached() && loop.PumpMessage())
+    {
+    }
+
+    // The owner is enabled before the dialog goes, so that the system activates it and not some
+    // other program's window.
+    if (disableOwner)
+        EnableWindow(owner, TRUE);
+    if (IsAttached())
+    {
+        if (owner && GetActiveWindow() == m_hWnd)
+            SetActiveWindow(owner);
+        SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        ::DestroyWindow(m_hWnd);
+    }
+    m_bModal = false;
+    return m_nResult;
+}
+
+void Dialog::EndDialog(INT_PTR result)
+{
+    m_nResult = result;
+    if (m_bModal)
+        m_bEndModal = true;
+    else if (IsAttached())
+        ::DestroyWindow(m_hWnd);
+}
+
+void Dialog::OnOK()
+{
+    EndDialog(IDOK);
+}
+
+void Dialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+bool Dialog::OnCommand(UINT id, UINT code, HWND)
+{
+    if (code != BN_CLICKED)
+        return false;
+    switch (id)
+    {
+    case IDOK:
+        OnOK();
+        return true;
+    case IDCANCEL:
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+bool Dialog::PreTranslateMessage(MSG& msg)
+{
+    return IsDialogMessageW(m_hWnd, &msg) != FALSE;
+}
+
+LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The dialog manager reads the answer of WM_INITDIALOG from the window procedure's result.
+    if (message == WM_INITDIALOG)
+        return OnInitDialog() ? TRUE : FALSE;
+    return Window::WindowProc(message, wParam, lParam);
+}
+
+INT_PTR CALLBACK Dialog::StaticDialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    auto* dialog = reinterpret_cast<Dialog*>(lParam);
+    if (!dialog || dialog->IsAttached() || !dialog->SubclassWindow(hwnd))
+        return TRUE;
+    try
+    {
+        return dialog->OnInitDialog() ? TRUE : FALSE;
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+    }
+    return FALSE;
+}
+} // namespace fw
