@@ -17,6 +17,13 @@
 namespace
 {
 constexpr UINT kTrayWindowId = 1;
+
+// The tray icon's tip.
+std::wstring ApplicationName()
+{
+    const fw::Application* application = fw::Application::Get();
+    return application ? application->GetAppName() : fw::LoadStringResource(IDS_APP_TITLE);
+}
 const wchar_t kPlacementSection[] = L"Main";
 const wchar_t kPlacementEntry[] = L"Window";
 } // namespace
@@ -88,7 +95,7 @@ bool CMainFrame::OnCreate(const CREATESTRUCTW& create)
     m_tray.SetMenu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     // The start-up hides such a window at once; its way back is the icon.
     if (g_Settings.G_Hide && g_Settings.G_Minimize)
-        m_tray.AddIcon(m_hWnd, fw::Application::Get()->GetAppName());
+        m_tray.AddIcon(m_hWnd, ApplicationName());
     return true;
 }
 
@@ -109,7 +116,7 @@ void CMainFrame::HideInTray()
 {
     if (!g_Settings.G_Hide)
         return;
-    m_tray.AddIcon(m_hWnd, fw::Application::Get()->GetAppName());
+    m_tray.AddIcon(m_hWnd, ApplicationName());
     ShowWindow(SW_HIDE);
 }
 

@@ -73,6 +73,7 @@ public:
     void ShowFilterDetails(bool force);
     // Starts or stops the periodic save as DB_AutoSaveEnabled and DB_AutoSave say.
     void UpdateAutoSave();
+    bool IsAutoSaveRunning() const { return m_saver.IsRunning(); }
     // Stops every thread and timer and saves; safe to call more than once.
     void Shutdown();
 

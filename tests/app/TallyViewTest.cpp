@@ -109,6 +109,41 @@ public:
 };
 } // namespace
 
+// Runs before the TallyView suite (same file, defined first): the process-wide engine objects
+// are then still empty.
+TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
+{
+    SKIP_WITHOUT_DISPLAY();
+    fw::SetRegistryKey(L"Tollgate Tests", L"StartUp" + std::to_wstring(GetCurrentProcessId()));
+    fw::SetMessageBoxHandler(RecordMessageBox);
+    g_Settings = Settings{};
+    g_Settings.DB_AutoSaveEnabled = FALSE;
+    g_messageBoxes.clear();
+    TempFolder folder;
+    const std::string path = folder.PathOf("traffic.db");
+    const std::string garbage(4096, 'x');
+    TempFolder::WriteBytes(path, garbage);
+    {
+        CMainFrame frame;
+        ViewEnvironment environment;
+        environment.databasePath = FromUtf8(path);
+        environment.countryFolder = CountryFolder();
+        environment.openAdapters = false;
+        environment.checkDriver = false;
+        frame.SetViewEnvironment(environment);
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+        frame.InitialUpdateFrame();
+        PumpMessages();
+        EXPECT_EQ(frame.GetTallyView()->GetFilterList().GetItemCount(), 0);
+        EXPECT_EQ(CFilterFactory::Instance().GetCount(), 0);
+        frame.DestroyWindow();
+    }
+    // The user saw why, and the file is as it was: no default filter, no save at the end.
+    ASSERT_EQ(g_messageBoxes.size(), 1u);
+    EXPECT_EQ(g_messageBoxes[0].rfind(L"Application Error[ ", 0), 0u);
+    EXPECT_EQ(TempFolder::ReadBytes(path), garbage);
+}
+
 class TallyView : public ::testing::Test
 {
 protected:
@@ -121,6 +156,7 @@ protected:
         fw::SetMessageBoxHandler(RecordMessageBox);
         fw::SetShellOpenHandler(RecordShellOpen);
         g_Settings = Settings{};
+        g_messageBoxes.clear();
         g_Settings.G_View = 0; // bytes: every packet shows
         g_Settings.DB_AutoSaveEnabled = FALSE;
         s_folder = new TempFolder;
@@ -424,4 +460,115 @@ TEST_F(TallyView, TheMainWindowLooksRight)
     PumpMessages();
     s_frame->UpdateWindow();
     EXPECT_TRUE(SaveScreenshot(*s_frame, L"main-view"));
+}
+
+TEST_F(TallyView, SwitchingAutosaveOffAndOnAgainRunsOneSaverWithTheNewPeriod)
+{
+    g_Settings.DB_AutoSaveEnabled = TRUE;
+    g_Settings.DB_AutoSave = 60000;
+    view->UpdateAutoSave();
+    EXPECT_TRUE(view->IsAutoSaveRunning());
+    g_Settings.DB_AutoSaveEnabled = FALSE;
+    view->UpdateAutoSave();
+    EXPECT_FALSE(view->IsAutoSaveRunning());
+    g_Settings.DB_AutoSaveEnabled = TRUE;
+    view->UpdateAutoSave();
+    EXPECT_TRUE(view->IsAutoSaveRunning());
+    g_Settings.DB_AutoSaveEnabled = FALSE;
+    view->UpdateAutoSave();
+}
+
+TEST_F(TallyView, AHostTimeTheRuntimeCannotConvertLeavesItsCellEmpty)
+{
+    auto* filter = static_cast<CFilter*>(view->GetShownFilter());
+    ASSERT_NE(filter, nullptr);
+    CFilterHost* host;
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        host = static_cast<CFilterHost*>(filter->AddHost(Ip("192.0.2.77")));
+        host->SetIp(Ip("192.0.2.77"));
+        host->SetFilter(filter);
+        host->SetHostName("odd.test");
+        host->SetReceived(100);
+        host->SetLastUpdate(-86400LL * 365 * 100); // a century before 1970
+    }
+    view->UpdateHostItem(host);
+    const int row = host->GetListRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(view->GetHostList().GetItemText(row, 0), L"192.0.2.77");
+    EXPECT_EQ(view->GetHostList().GetItemText(row, 6), L"");
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        host->SetLastUpdate(40000000000LL); // after the year 3000
+    }
+    view->UpdateHostItem(host);
+    EXPECT_EQ(view->GetHostList().GetItemText(row, 6), L"");
+}
+
+TEST(MainFramePlacement, AMinimisedWindowComesBackNormalOrMaximised)
+{
+    struct Case
+    {
+        UINT stored;
+        UINT flags;
+        UINT applied;
+    };
+    const Case cases[] = {
+        {SW_SHOWMINIMIZED, 0, SW_SHOWNORMAL},
+        {SW_SHOWMINIMIZED, WPF_RESTORETOMAXIMIZED, SW_SHOWMAXIMIZED},
+        {SW_MINIMIZE, 0, SW_SHOWNORMAL},
+        {SW_SHOWMAXIMIZED, 0, SW_SHOWMAXIMIZED},
+        {SW_SHOWNORMAL, 0, SW_SHOWNORMAL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        placement.showCmd = c.stored;
+        placement.flags = c.flags;
+        EXPECT_EQ(CMainFrame::RestorablePlacement(placement).showCmd, c.applied);
+    }
+}
+
+namespace
+{
+std::vector<DWORD> g_trayCalls;
+
+BOOL RecordTray(DWORD message, NOTIFYICONDATAW*)
+{
+    g_trayCalls.push_back(message);
+    return TRUE;
+}
+
+BOOL NoForeground(HWND)
+{
+    return TRUE;
+}
+} // namespace
+
+TEST_F(TallyView, MinimisingWithHideSetSendsTheWindowToTheTrayAndRestoreBringsItBack)
+{
+    CSysTray::SystemCalls calls = CSysTray::DefaultSystemCalls();
+    calls.notifyIcon = RecordTray;
+    calls.setForegroundWindow = NoForeground;
+    const CSysTray::SystemCalls previous = CSysTray::SetSystemCalls(calls);
+    g_trayCalls.clear();
+    g_Settings.G_Hide = TRUE;
+
+    // Without a window manager only WM_SIZE says that the window was minimised.
+    s_frame->ShowWindow(SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(*s_frame));
+    EXPECT_TRUE(s_frame->GetTray().IsIconShown());
+    EXPECT_EQ(g_trayCalls, (std::vector<DWORD>{NIM_ADD}));
+
+    s_frame->Send(WM_COMMAND, ID_TRAY_RESTORE);
+    EXPECT_TRUE(IsWindowVisible(*s_frame));
+    EXPECT_FALSE(IsIconic(*s_frame));
+    EXPECT_FALSE(s_frame->GetTray().IsIconShown());
+    EXPECT_EQ(g_trayCalls, (std::vector<DWORD>{NIM_ADD, NIM_DELETE}));
+
+    g_Settings.G_Hide = FALSE;
+    CSysTray::SetSystemCalls(previous);
+    SetWindowPos(*s_frame, nullptr, 500, 480, 760, 520, SWP_NOZORDER | SWP_NOACTIVATE);
 }
