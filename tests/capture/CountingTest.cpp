@@ -1,7 +1,7 @@
 // The counting road for real: frames the peer sends travel capture -> sink -> queue -> worker ->
 // a "My computer" filter, which knows this host's addresses from the adapter manager.
 #include "AdapterManager.h"
-#include "../engine/QueueingSink.h"
+#include "../engine/capture/QueueingSink.h"
 #include "PacketWorker.h"
 #include "TestNetwork.h"
 

@@ -1,7 +1,7 @@
 // The default filters take their subnets from this computer's real address table: inside the
 // test namespace that is 127.0.0.1 and 10.99.0.1/24.
 #include "DefaultFilters.h"
-#include "../engine/RecordingFilterStore.h"
+#include "../engine/counting/RecordingFilterStore.h"
 #include "TestNetwork.h"
 
 #include <gtest/gtest.h>

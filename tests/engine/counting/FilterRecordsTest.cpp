@@ -3,7 +3,7 @@
 #include "HistoryCache.h"
 #include "HostCache.h"
 #include "UnixTime.h"
-#include "../EasternTime.h"
+#include "../../EasternTime.h"
 
 #include <gtest/gtest.h>
 

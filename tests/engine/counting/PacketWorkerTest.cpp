@@ -1,5 +1,5 @@
 #include "PacketWorker.h"
-#include "QueueingSink.h"
+#include "../capture/QueueingSink.h"
 #include "TarnThread.h"
 
 #include <winsock2.h>
