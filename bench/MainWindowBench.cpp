@@ -119,13 +119,14 @@ bool RunChild(const std::wstring& fixture, double& startup, double& tick, double
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     CreatePipe(&readEnd, &writeEnd, &inherit, 0);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup_info{sizeof startup_info};
-    startup_info.dwFlags = STARTF_USESTDHANDLES;
-    startup_info.hStdOutput = writeEnd;
-    startup_info.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    STARTUPINFOW startupInfo{};
+    startupInfo.cb = sizeof startupInfo;
+    startupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startupInfo.hStdOutput = writeEnd;
+    startupInfo.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup_info, &process))
+                        &startupInfo, &process))
         return false;
     CloseHandle(writeEnd);
     std::string output;
