@@ -19,21 +19,14 @@
 
 namespace
 {
-struct ColumnSpec
-{
-    const wchar_t* heading;
-    int width;
-    int format;
-};
-
-constexpr ColumnSpec kHostColumns[] = {
+constexpr CExtListCtrl::ColumnSpec kHostColumns[] = {
     {L"IP Address", 95, LVCFMT_LEFT},   {L"Hostname", 175, LVCFMT_LEFT},
     {L"Country", 100, LVCFMT_LEFT},     {L"Received", 75, LVCFMT_RIGHT},
     {L"Sent", 75, LVCFMT_RIGHT},        {L"Total", 75, LVCFMT_RIGHT},
     {L"Last Update", 125, LVCFMT_LEFT},
 };
 
-constexpr ColumnSpec kHistoryColumns[] = {
+constexpr CExtListCtrl::ColumnSpec kHistoryColumns[] = {
     {L"Date", 175, LVCFMT_LEFT},
     {L"Received", 85, LVCFMT_RIGHT},
     {L"Sent", 85, LVCFMT_RIGHT},
@@ -123,14 +116,12 @@ void CTallyView::CreateDetailTabs()
     m_tabCtrl.SetPadding(10, 4);
 
     CreateDetailList(m_hostList, m_hWnd, kHostListId);
-    for (const ColumnSpec& column : kHostColumns)
-        m_hostList.AddColumn(column.heading, column.width, column.format);
+    m_hostList.AddColumns(kHostColumns);
     LoadLayout(m_hostList, L"Logging");
     m_tabCtrl.InsertPage(0, &m_hostList, L"Captured IP");
 
     CreateDetailList(m_historyList, m_hWnd, kHistoryListId);
-    for (const ColumnSpec& column : kHistoryColumns)
-        m_historyList.AddColumn(column.heading, column.width, column.format);
+    m_historyList.AddColumns(kHistoryColumns);
     LoadLayout(m_historyList, L"History");
     m_tabCtrl.InsertPage(1, &m_historyList, L"History");
 

@@ -13,14 +13,7 @@
 
 namespace
 {
-struct ColumnSpec
-{
-    const wchar_t* heading;
-    int width;
-    int format;
-};
-
-constexpr ColumnSpec kFilterColumns[] = {
+constexpr CExtListCtrl::ColumnSpec kFilterColumns[] = {
     {L"#", 25, LVCFMT_CENTER},      {L"Filter Name", 150, LVCFMT_LEFT},
     {L"Address", 100, LVCFMT_LEFT}, {L"Received", 75, LVCFMT_RIGHT},
     {L"Sent", 75, LVCFMT_RIGHT},    {L"Total", 75, LVCFMT_RIGHT},
@@ -59,8 +52,7 @@ void CTallyView::CreateFilterList()
                         RECT{}, m_hWnd, kFilterListId, WS_EX_STATICEDGE);
     m_filterList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP,
                                   LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-    for (const ColumnSpec& column : kFilterColumns)
-        m_filterList.AddColumn(column.heading, column.width, column.format);
+    m_filterList.AddColumns(kFilterColumns);
 
     m_filterList.m_bSaveColumns = true;
     m_filterList.m_strSection = L"FilterView";

@@ -25,6 +25,19 @@ public:
 
     // Appends a column; its index, or -1.
     int AddColumn(const std::wstring& heading, int width, int format = LVCFMT_LEFT);
+    // One column of an owner's table of columns.
+    struct ColumnSpec
+    {
+        const wchar_t* heading;
+        int width;
+        int format;
+    };
+    // Appends the table's columns in order.
+    template <size_t Count> void AddColumns(const ColumnSpec (&columns)[Count])
+    {
+        for (const ColumnSpec& column : columns)
+            AddColumn(column.heading, column.width, column.format);
+    }
     // Appends a row with the text in column 0; no record is made. Its index, or -1.
     int AddItem(const std::wstring& text, int image = 0);
     // Delete rows with their records (these replace the list view's own operations). Owners of
