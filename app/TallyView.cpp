@@ -210,7 +210,11 @@ void CTallyView::Shutdown()
     m_workerThread.Close();
     m_saver.Stop();
     if (m_environment.openAdapters)
-        CAdapterManager::Instance().CloseAll();
+    {
+        CAdapterManager& adapters = CAdapterManager::Instance();
+        adapters.CloseAll();
+        adapters.SetSink(nullptr);
+    }
     if (g_Settings.S_Show && m_splitter.IsWindow())
         g_Settings.S_Position = m_splitter.GetRequestedPosition();
     SaveSettings();
@@ -219,6 +223,8 @@ void CTallyView::Shutdown()
     database.FlushHostNames();
     if (m_bResolverStarted)
         names.Shutdown(CHostNameCache::kShutdownWaitMs);
+    // The process-wide objects outlive this view: nothing may report to it any more.
+    database.SetListener(nullptr);
 }
 
 bool CTallyView::OnDestroy()
