@@ -15,13 +15,18 @@ CTarnThread::~CTarnThread()
 void CTarnThread::Start(IExecutable* target)
 {
     Close();
+    // Before the thread exists: a body that read the flag first and set it itself would undo a
+    // stop that came in between, and would look stopped to whoever asks right after this call.
+    m_bRunning = true;
     // The new thread receives its target as an argument and never reads m_pTarget, so recording
     // the target after the thread exists is safe.
     m_hThread = CreateThread(nullptr, 0, &CTarnThread::ThreadProc, target, 0, &m_nThreadId);
     if (!m_hThread)
     {
+        const DWORD error = GetLastError();
+        m_bRunning = false;
         m_nThreadId = 0;
-        throw CTarnException("", static_cast<int>(GetLastError()), false);
+        throw CTarnException("", static_cast<int>(error), false);
     }
     m_pTarget = target;
 }

@@ -1,9 +1,12 @@
-// A thread that runs one IExecutable; owned by the object that owns the body.
+// A thread that runs one IExecutable, with the running flag of the body's start/stop protocol;
+// owned by the object that owns the body.
 #pragma once
 
 #include "Executable.h"
 
 #include <windows.h>
+
+#include <atomic>
 
 class CTarnThread
 {
@@ -15,10 +18,19 @@ public:
     CTarnThread(const CTarnThread&) = delete;
     CTarnThread& operator=(const CTarnThread&) = delete;
 
-    // Runs target->Execute() on a new thread. A handle held from an earlier start is closed first,
-    // leaving that thread running. Throws CTarnException("", last error, false) when the thread
-    // cannot be created; the object then holds no handle.
+    // Sets the running flag, then runs target->Execute() on a new thread. A handle held from an
+    // earlier start is closed first, leaving that thread running. Throws CTarnException("", last
+    // error, false) when the thread cannot be created; the object then holds no handle and the
+    // flag is clear.
     void Start(IExecutable* target);
+
+    // The start/stop protocol of the bodies that loop until they are stopped (the capture loops,
+    // the address watcher). Start sets the flag before the thread exists, so it holds as soon as
+    // Start returns, and a stop asked for before the body's first step is never undone by the
+    // body. A body loops while IsRunning(); its owner's Stop calls MarkStopped, wakes the body and
+    // waits for the thread; a body that ends on its own calls MarkStopped as it leaves.
+    bool IsRunning() const { return m_bRunning.load(); }
+    void MarkStopped() { m_bRunning = false; }
 
     // Waits for the thread to end; true when it has ended or none was started.
     bool Wait(DWORD timeoutMs = INFINITE) const;
@@ -36,4 +48,5 @@ private:
     HANDLE m_hThread = nullptr;
     DWORD m_nThreadId = 0;
     IExecutable* m_pTarget = nullptr;
+    std::atomic<bool> m_bRunning{false}; // read by the body once per turn, on its own thread
 };

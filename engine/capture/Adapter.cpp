@@ -3,6 +3,8 @@
 
 #include "TarnException.h"
 
+#include <utility>
+
 namespace
 {
 constexpr uint32_t kEthernetHeaderLength = 14;
@@ -21,25 +23,48 @@ CAdapter::~CAdapter()
     m_thread.Close();
 }
 
+CAdapter::CaptureHandle CAdapter::Activate(const std::string& name, bool promiscuous)
+{
+    char error[PCAP_ERRBUF_SIZE] = "";
+    CaptureHandle capture(pcap_create(name.c_str(), error));
+    if (!capture)
+        throw CTarnException(error, 0, true);
+    pcap_set_snaplen(capture.get(), kSnapshotLength);
+    pcap_set_promisc(capture.get(), promiscuous ? 1 : 0);
+    pcap_set_timeout(capture.get(), kReadTimeoutMs);
+    pcap_set_buffer_size(capture.get(), kBufferBytes);
+    // A positive result is a warning (promiscuous mode not supported, say): the device captures.
+    const int result = pcap_activate(capture.get());
+    if (result < 0)
+    {
+        // Some failures (a device that is down) come without text of their own.
+        const char* text = pcap_geterr(capture.get());
+        throw CTarnException(text && *text ? text : pcap_statustostr(result), 0, true);
+    }
+    return capture;
+}
+
 void CAdapter::Open(const std::string& name, const std::string& description, bool promiscuous)
 {
     Close();
-
-    char error[PCAP_ERRBUF_SIZE] = "";
-    pcap_t* capture = pcap_open_live(name.c_str(), kSnapshotLength, promiscuous ? 1 : 0,
-                                     kReadTimeoutMs, error);
-    if (!capture)
-        throw CTarnException(error, 0, true);
-    m_pCapture.reset(capture);
+    m_pCapture = Activate(name, promiscuous);
 
     m_bPromiscuous = promiscuous;
     m_strName = name;
     m_strDescription = description;
-    const char* linkType = pcap_datalink_val_to_description(pcap_datalink(capture));
+    const char* linkType = pcap_datalink_val_to_description(pcap_datalink(m_pCapture.get()));
     m_strLinkType = linkType ? linkType : "";
 
     InstallIpFilter();
-    m_thread.Start(this);
+    try
+    {
+        m_thread.Start(this);
+    }
+    catch (...)
+    {
+        m_pCapture.reset();
+        throw;
+    }
 }
 
 void CAdapter::InstallIpFilter()
@@ -55,30 +80,33 @@ void CAdapter::InstallIpFilter()
 
 void CAdapter::Execute()
 {
-    m_bRunning = true;
+    // Per frame only the read and the sink's call: whatever else this thread did would be time
+    // in which the library's buffer fills.
+    pcap_t* const capture = m_pCapture.get();
+    IPacketAnalyzer* const sink = m_pSink;
     try
     {
-        do
+        while (m_thread.IsRunning())
         {
             pcap_pkthdr* header = nullptr;
             const u_char* data = nullptr;
-            const int result = pcap_next_ex(m_pCapture.get(), &header, &data);
+            const int result = pcap_next_ex(capture, &header, &data);
             if (result < 0)
                 break; // an error, or Stop broke the loop: ends the capture silently
-            if (result > 0 && m_pSink && header->len != 0)
-                m_pSink->AnalyzePacket(PacketInfo{header, data, kEthernetHeaderLength});
-        } while (m_bRunning);
+            if (result > 0 && sink && header->len != 0)
+                sink->AnalyzePacket(PacketInfo{header, data, kEthernetHeaderLength});
+        }
     }
     catch (...)
     {
         // A sink that fails ends this capture like a capture error does.
     }
-    m_bRunning = false;
+    m_thread.MarkStopped();
 }
 
 void CAdapter::Stop()
 {
-    m_bRunning = false;
+    m_thread.MarkStopped();
     // Wakes a read that is blocked; the read time-out alone does not fire while no frame arrives.
     if (m_pCapture)
         pcap_breakloop(m_pCapture.get());
@@ -91,4 +119,10 @@ void CAdapter::Close()
         return;
     Stop();
     m_pCapture.reset();
+}
+
+bool CAdapter::GetStatistics(pcap_stat& statistics) const
+{
+    statistics = pcap_stat{};
+    return m_pCapture && pcap_stats(m_pCapture.get(), &statistics) == 0;
 }

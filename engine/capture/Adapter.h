@@ -8,7 +8,6 @@
 
 #include <pcap.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,11 @@ class CAdapter : public IExecutable
 public:
     static constexpr int kSnapshotLength = 65535;
     static constexpr int kReadTimeoutMs = 100;
+    // The capture library's buffer, for frames the capture thread has not read yet. At 1 GbE's
+    // small-frame rate (1.488 M frames/s) the library's default of 2 MiB lasts a few milliseconds,
+    // so a moment's delay of the capture thread (the scheduler, a busy core) loses frames; this
+    // one lasts about a tenth of a second.
+    static constexpr int kBufferBytes = 32 << 20;
 
     // sink is not owned and may be null (frames are then read and dropped).
     CAdapter(int id, IPacketAnalyzer* sink);
@@ -27,9 +31,10 @@ public:
     CAdapter& operator=(const CAdapter&) = delete;
 
     // Opens the device (closing a capture that is already open first), installs the capture
-    // filter "ip" and starts the capture thread. Throws CTarnException(library error text, 0,
-    // display) when the device cannot be opened; the adapter then stays closed with its earlier
-    // texts. A thread that cannot be started throws as CTarnThread::Start does.
+    // filter "ip" and starts the capture thread; IsRunning() holds from its return on. Throws
+    // CTarnException(library error text, 0, display) when the device cannot be opened; the
+    // adapter then stays closed with its earlier texts. A thread that cannot be started throws as
+    // CTarnThread::Start does, and the device is closed again.
     void Open(const std::string& name, const std::string& description, bool promiscuous);
 
     // The capture loop, on the adapter's own thread.
@@ -40,28 +45,37 @@ public:
     // Stops the capture and closes the device; Open may open it again.
     void Close();
 
+    // The capture library's counts for the open device since it was opened: frames it received
+    // and frames it dropped because its buffer was full. False when the device is closed or the
+    // library has no counts. Callable while the capture runs; the manager's lock is held.
+    bool GetStatistics(pcap_stat& statistics) const;
+
     int GetId() const { return m_nId; }
     const std::string& GetName() const { return m_strName; }
     const std::string& GetDescription() const { return m_strDescription; }
     const std::string& GetLinkType() const { return m_strLinkType; }
-    bool IsRunning() const { return m_bRunning; }
+    // From Open until a stop, a close or a capture error ends the loop.
+    bool IsRunning() const { return m_thread.IsRunning(); }
     bool IsPromiscuous() const { return m_bPromiscuous; }
 
 private:
-    void InstallIpFilter();
-
     struct CloseCapture
     {
         void operator()(pcap_t* capture) const { pcap_close(capture); }
     };
+    using CaptureHandle = std::unique_ptr<pcap_t, CloseCapture>;
+
+    static CaptureHandle Activate(const std::string& name, bool promiscuous);
+    void InstallIpFilter();
 
     int m_nId;                    // index in the adapter manager's list
     std::string m_strDescription; // empty when the library gives none
     std::string m_strName;        // the name that opens the device
     std::string m_strLinkType;    // the library's description of the link type, or empty
-    std::atomic<bool> m_bRunning{false}; // set by the loop, cleared by the loop and by stoppers
-    std::unique_ptr<pcap_t, CloseCapture> m_pCapture;
+    CaptureHandle m_pCapture;
     IPacketAnalyzer* m_pSink;
     bool m_bPromiscuous = false; // the mode of the last successful open
-    CTarnThread m_thread;        // runs Execute with this adapter as its target
+    // Runs Execute with this adapter as its target and carries the running flag. Declared last:
+    // it is stopped and waited for before anything the loop touches goes.
+    CTarnThread m_thread;
 };

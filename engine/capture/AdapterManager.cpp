@@ -4,6 +4,7 @@
 
 #include "DeviceList.h"
 #include "TarnException.h"
+#include "TextConversion.h"
 
 // pcap.h (through the headers above) brings <winsock2.h>, which <iphlpapi.h> needs first.
 #include <iphlpapi.h>
@@ -58,52 +59,114 @@ std::vector<std::string> CAdapterManager::GetDisabledNames() const
 
 void CAdapterManager::Refresh()
 {
-    CTarnLocker::Guard hold(m_lock);
-    const CDeviceList devices;
-
-    // The new map is built aside and replaces the old one only when every device is open, so
-    // the packet worker never sees a half-filled map, and a failed refresh leaves the last good
-    // one in place.
-    AddressMap addresses;
-    std::vector<std::string> present; // devices that have an address
-    for (size_t i = 0; i < devices.GetCount(); ++i)
+    std::vector<CTarnException> failures;
+    IPacketAnalyzer* sink = nullptr;
     {
-        const pcap_if_t& device = devices.GetDevice(i);
-        if (!device.addresses)
-            continue;
-        CAdapter* adapter =
-            OpenAdapter(device.name, device.description ? device.description : std::string());
-        present.emplace_back(device.name);
-        for (const pcap_addr* address = device.addresses; address; address = address->next)
-        {
-            if (address->addr && address->addr->sa_family == AF_INET)
-                addresses[reinterpret_cast<const sockaddr_in*>(address->addr)->sin_addr.s_addr] =
-                    adapter; // a later device with the same address wins
-        }
-    }
+        CTarnLocker::Guard hold(m_lock);
+        sink = m_pSink;
+        const CDeviceList devices;
 
-    // A device that has gone, or has lost its addresses, keeps its adapter (ids are indexes), so
-    // the same adapter captures again when the device comes back.
+        // The new map is built aside and replaces the old one at once, so the packet worker
+        // never sees a half-filled map.
+        AddressMap addresses;
+        std::vector<std::string> present; // devices that have an address
+        for (size_t i = 0; i < devices.GetCount(); ++i)
+        {
+            const pcap_if_t& device = devices.GetDevice(i);
+            if (!device.addresses)
+                continue;
+            present.emplace_back(device.name);
+            const std::string description = device.description ? device.description : "";
+            CAdapter* adapter = OpenAdapterOrReport(device.name, description, failures);
+            // A device that would not open keeps its addresses: they are this computer's all the
+            // same, and the other adapters' traffic with them is this computer's traffic.
+            for (const pcap_addr* address = device.addresses; address; address = address->next)
+            {
+                if (address->addr && address->addr->sa_family == AF_INET)
+                    addresses[reinterpret_cast<const sockaddr_in*>(address->addr)
+                                  ->sin_addr.s_addr] = adapter; // a later device wins
+            }
+        }
+
+        // A device that has gone, or has lost its addresses, keeps its adapter (ids are
+        // indexes), so the same adapter captures again when the device comes back; a failure it
+        // had is reported again should it come back failing.
+        for (const std::unique_ptr<CAdapter>& adapter : m_adapters)
+        {
+            if (std::find(present.begin(), present.end(), adapter->GetName()) == present.end())
+                adapter->Close();
+        }
+        for (auto failed = m_reportedFailures.begin(); failed != m_reportedFailures.end();)
+        {
+            if (std::find(present.begin(), present.end(), *failed) == present.end())
+                failed = m_reportedFailures.erase(failed);
+            else
+                ++failed;
+        }
+
+        CTarnLocker::Guard holdMap(m_addressLock);
+        m_localAddresses.swap(addresses);
+    }
+    ReportToSink(sink, failures);
+}
+
+CAdapter* CAdapterManager::OpenAdapterOrReport(const std::string& name,
+                                               const std::string& description,
+                                               std::vector<CTarnException>& failures)
+{
+    try
+    {
+        CAdapter* adapter = OpenAdapter(name, description);
+        m_reportedFailures.erase(name);
+        return adapter;
+    }
+    catch (const CTarnException& error)
+    {
+        // Once per device, not at every address change while it stays unopenable; and not shown:
+        // a virtual or disconnected adapter is common, and the others capture.
+        if (m_reportedFailures.insert(name).second)
+        {
+            std::string text = (description.empty() ? name : description) + ": ";
+            text += ToAnsi(error.GetMessage());
+            failures.emplace_back(text, error.GetCode(), false);
+        }
+        return FindAdapter(name); // one that opened before stays listed, closed; else none
+    }
+}
+
+CAdapter* CAdapterManager::FindAdapter(const std::string& name) const
+{
     for (const std::unique_ptr<CAdapter>& adapter : m_adapters)
     {
-        if (std::find(present.begin(), present.end(), adapter->GetName()) == present.end())
-            adapter->Close();
+        if (adapter->GetName() == name)
+            return adapter.get();
     }
+    return nullptr;
+}
 
-    CTarnLocker::Guard holdMap(m_addressLock);
-    m_localAddresses.swap(addresses);
+void CAdapterManager::ReportToSink(IPacketAnalyzer* sink, const std::vector<CTarnException>& errors)
+{
+    if (!sink)
+        return;
+    for (const CTarnException& error : errors)
+    {
+        try
+        {
+            sink->OnError(error);
+        }
+        catch (...)
+        {
+            // A report that fails changes nothing about the adapters.
+        }
+    }
 }
 
 CAdapter* CAdapterManager::OpenAdapter(const std::string& name, const std::string& description)
 {
     CTarnLocker::Guard hold(m_lock);
-    const auto found =
-        std::find_if(m_adapters.begin(), m_adapters.end(),
-                     [&name](const std::unique_ptr<CAdapter>& a) { return a->GetName() == name; });
-    CAdapter* adapter = nullptr;
-    if (found != m_adapters.end())
+    CAdapter* adapter = FindAdapter(name);
+    if (adapter)
     {
-        adapter = found->get();
         if (adapter->IsRunning())
             return adapter;
         adapter->Open(name, description, m_bPromiscuous);
@@ -154,9 +217,14 @@ void CAdapterManager::StartWatcher()
 {
     if (m_hStopEvent)
         return;
-    m_hStopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!m_hStopEvent)
+    // Both events live until CloseAll, past the watcher's end, so that SignalAddressChange never
+    // sets a handle the watcher has closed.
+    EventHandle stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    EventHandle addrEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stopEvent || !addrEvent)
         throw CTarnException("", static_cast<int>(GetLastError()), false);
+    m_hStopEvent = std::move(stopEvent);
+    m_hAddrEvent = std::move(addrEvent);
     try
     {
         m_watcher.Start(this);
@@ -164,26 +232,21 @@ void CAdapterManager::StartWatcher()
     catch (...)
     {
         m_hStopEvent.reset();
+        m_hAddrEvent.reset();
         throw;
     }
 }
 
 void CAdapterManager::Execute()
 {
-    const EventHandle addrEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!addrEvent)
-        return;
-    m_hAddrEvent = addrEvent.get();
-    m_bWatching = true;
-
     // One request for the whole run: a request that is still pending writes into its OVERLAPPED
     // when it completes, so it must outlive the request, and is cancelled before the end.
     OVERLAPPED overlapped{};
-    overlapped.hEvent = addrEvent.get();
+    overlapped.hEvent = m_hAddrEvent.get();
     HANDLE notification = nullptr;
     bool pending = false;
-    const HANDLE events[] = {m_hStopEvent.get(), addrEvent.get()};
-    while (m_bWatching)
+    const HANDLE events[] = {m_hStopEvent.get(), m_hAddrEvent.get()};
+    while (m_watcher.IsRunning())
     {
         if (!pending)
         {
@@ -192,26 +255,20 @@ void CAdapterManager::Execute()
             pending = true;
         }
         const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-        if (woken == WAIT_OBJECT_0)
-        {
-            m_bWatching = false;
-        }
-        else if (woken == WAIT_OBJECT_0 + 1)
+        if (woken == WAIT_OBJECT_0 + 1)
         {
             // Reset before refreshing, so a change during the refresh brings another one. A wake
             // by SignalAddressChange leaves the system's request pending.
-            ResetEvent(addrEvent.get());
+            ResetEvent(m_hAddrEvent.get());
             pending = !HasOverlappedIoCompleted(&overlapped);
-            if (!RefreshForWatcher())
-                m_bWatching = false;
+            RefreshForWatcher();
         }
-        else
+        else if (woken != WAIT_OBJECT_0)
         {
-            break;
+            break; // the wait failed
         }
     }
-    m_bWatching = false;
-    m_hAddrEvent = nullptr;
+    m_watcher.MarkStopped();
 
     // Where the cancel is not supported the request never completes (Wine's never does) and
     // nothing will write into it.
@@ -220,12 +277,13 @@ void CAdapterManager::Execute()
         GetOverlappedResult(notification, &overlapped, &transferred, TRUE);
 }
 
-bool CAdapterManager::RefreshForWatcher()
+void CAdapterManager::RefreshForWatcher()
 {
+    // A failed refresh (the devices could not be listed) is reported and the watching goes on:
+    // the next address change tries again, and the last good map stays meanwhile.
     try
     {
         Refresh();
-        return true;
     }
     catch (const CTarnException& error)
     {
@@ -234,26 +292,17 @@ bool CAdapterManager::RefreshForWatcher()
             CTarnLocker::Guard hold(m_lock);
             sink = m_pSink;
         }
-        try
-        {
-            if (sink)
-                sink->OnError(error);
-        }
-        catch (...)
-        {
-            // The report failed; the watcher ends all the same.
-        }
+        ReportToSink(sink, {error});
     }
     catch (...)
     {
-        // Nothing the sink could show; the watcher ends as after any failed refresh.
+        // Nothing the sink could show (memory); the next change tries again.
     }
-    return false;
 }
 
 void CAdapterManager::Stop()
 {
-    m_bWatching = false;
+    m_watcher.MarkStopped();
     if (m_hStopEvent)
         SetEvent(m_hStopEvent.get());
     m_watcher.Wait();
@@ -261,8 +310,8 @@ void CAdapterManager::Stop()
 
 void CAdapterManager::SignalAddressChange()
 {
-    if (const HANDLE addrEvent = m_hAddrEvent)
-        SetEvent(addrEvent);
+    if (m_hAddrEvent && IsWatching())
+        SetEvent(m_hAddrEvent.get());
 }
 
 void CAdapterManager::SetLocalAddressesForTest(const std::vector<uint32_t>& addresses)
@@ -283,11 +332,13 @@ void CAdapterManager::CloseAll()
         m_watcher.Close();
     }
     m_hStopEvent.reset();
+    m_hAddrEvent.reset();
 
     CTarnLocker::Guard hold(m_lock);
     for (std::unique_ptr<CAdapter>& adapter : m_adapters)
         adapter.reset(); // stops the capture and waits for its thread
     m_adapters.clear();
+    m_reportedFailures.clear();
     CTarnLocker::Guard holdMap(m_addressLock);
     for (auto& entry : m_localAddresses)
         entry.second = nullptr; // the keys stay; no entry points at a deleted adapter

@@ -12,10 +12,10 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,9 +45,11 @@ public:
 
     // Brings the adapters in line with the devices: opens every device that has an address and
     // is not capturing (then stops it again if its name is disabled), stops the adapters whose
-    // device has gone or lost its addresses, and replaces the local address map at once. Throws
-    // CTarnException when the devices cannot be enumerated or one cannot be opened; the devices
-    // opened before it keep capturing, the map stays as it was and no adapter is stopped.
+    // device has gone or lost its addresses, and replaces the local address map at once with the
+    // addresses of every device that has one. A device that cannot be opened is skipped: it keeps
+    // its addresses in the map, and its failure goes to the sink's OnError with the display flag
+    // clear, once until the device opens or goes. Throws CTarnException when the devices cannot
+    // be enumerated; nothing is changed then.
     void Refresh();
 
     // The adapter of the device, opened when it is not capturing; appended to the list when the
@@ -70,17 +72,19 @@ public:
     size_t GetAdapterCount() const { return m_adapters.size(); }
     CAdapter* GetAdapter(size_t index) const { return m_adapters[index].get(); }
 
-    // Creates the stop event and starts the address-change watcher on its own thread. Throws
+    // Creates the watcher's events and starts the address-change watcher on its own thread;
+    // IsWatching() holds from its return on. Throws
     // CTarnException("", last error, false) when the event or the thread cannot be created. Does
     // nothing when the watcher has been started already and not closed since.
     void StartWatcher();
-    // The address-change watcher: refreshes after every address change until it is stopped or a
-    // refresh fails (the failure goes to the sink's OnError). Runs on the watcher thread.
+    // The address-change watcher: refreshes after every address change until it is stopped; a
+    // refresh that fails goes to the sink's OnError, and the watching goes on. Runs on the watcher
+    // thread.
     void Execute() override;
     // Ends the watcher and waits for its thread without limit.
     void Stop() override;
-    // Whether the watcher is running its loop.
-    bool IsWatching() const { return m_bWatching; }
+    // From StartWatcher until the watcher is stopped or its system notification fails.
+    bool IsWatching() const { return m_watcher.IsRunning(); }
 
     // For tests only: wakes the watcher as an address change would. The system's notification
     // never arrives under Wine, and a test has no other way to make the watcher refresh. Does
@@ -107,19 +111,26 @@ private:
     using AddressMap = std::map<uint32_t, CAdapter*>;
 
     bool IsDisabled(const std::string& name) const;
-    // Refreshes on the watcher thread; false when the refresh failed (the sink has been told).
-    bool RefreshForWatcher();
+    CAdapter* FindAdapter(const std::string& name) const;
+    // OpenAdapter for Refresh: a device that fails gives its listed adapter (closed) or null, and
+    // its first failure in a row is added to failures for the sink.
+    CAdapter* OpenAdapterOrReport(const std::string& name, const std::string& description,
+                                  std::vector<CTarnException>& failures);
+    // Calls the sink outside the manager's lock; a sink that throws is ignored.
+    static void ReportToSink(IPacketAnalyzer* sink, const std::vector<CTarnException>& errors);
+    // Refreshes on the watcher thread; a failure goes to the sink.
+    void RefreshForWatcher();
 
     std::vector<std::unique_ptr<CAdapter>> m_adapters; // in creation order
     IPacketAnalyzer* m_pSink = nullptr;                // not owned
     bool m_bPromiscuous = false;
     std::vector<std::string> m_disabledNames; // device names that must not capture
+    std::set<std::string> m_reportedFailures; // devices whose failure to open the sink was told
     int m_nNextId = 0; // never reset: until CloseAll it equals the list's size, ids are indexes
 
-    CTarnThread m_watcher;
-    std::atomic<bool> m_bWatching{false};
-    EventHandle m_hStopEvent;                  // manual reset; set to end the watcher
-    std::atomic<HANDLE> m_hAddrEvent{nullptr}; // the watcher's own, while it runs
+    CTarnThread m_watcher;    // carries the watching flag
+    EventHandle m_hStopEvent; // manual reset; set to end the watcher
+    EventHandle m_hAddrEvent; // manual reset; the system's notification or SignalAddressChange
 
     AddressMap m_localAddresses;
     mutable CTarnLocker m_lock;        // adapters, and every open and stop of one

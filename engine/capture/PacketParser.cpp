@@ -7,6 +7,7 @@ namespace
 {
 constexpr uint32_t kMacLinkHeaderLength = 14;
 constexpr uint32_t kMinIpHeaderLength = 20;
+constexpr uint8_t kIpVersion4 = 4;
 constexpr uint8_t kTcp = 6;
 constexpr uint8_t kUdp = 17;
 
@@ -26,6 +27,11 @@ bool ParsePacket(const PacketInfo& packet, PacketItem& item)
 
     const uint8_t* frame = packet.data;
     const uint8_t* ip = frame + link;
+    // A header shorter than its fixed part would put the "ports" inside itself, and another
+    // version has other fields at these offsets: neither is a frame to count.
+    const uint32_t ipHeaderLength = (ip[0] & 0x0Fu) * 4;
+    if (ip[0] >> 4 != kIpVersion4 || ipHeaderLength < kMinIpHeaderLength)
+        return false;
 
     item = PacketItem{};
     if (link == kMacLinkHeaderLength)
@@ -39,8 +45,6 @@ bool ParsePacket(const PacketInfo& packet, PacketItem& item)
     std::memcpy(&item.destinationAddress, ip + 16, 4);
     item.totalLength = ReadBigEndian16(ip + 2);
 
-    // The header length is taken as it stands, so a bogus one only moves where the ports are read.
-    const uint32_t ipHeaderLength = (ip[0] & 0x0Fu) * 4;
     const bool portProtocol = item.protocol == kTcp || item.protocol == kUdp;
     if (portProtocol && capturedLength >= link + ipHeaderLength + 4)
     {

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -128,6 +131,42 @@ TEST_F(AdapterCapture, StopWithNoTrafficReturnsWellUnderASecond)
     EXPECT_FALSE(adapter.IsRunning());
 }
 
+TEST_F(AdapterCapture, IsRunningAsSoonAsOpenReturnsAndAStopRightAfterItHolds)
+{
+    // Without waiting for the capture thread: a manager refreshing right after an open must not
+    // take the adapter for stopped, and a stop that comes before the thread's first step must
+    // end it all the same (Stop waits for the thread, so a stop undone would hang here).
+    CAdapter adapter(0, &m_sink);
+    for (int i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE(i);
+        adapter.Open(m_device, "", false);
+        EXPECT_TRUE(adapter.IsRunning());
+        const auto start = std::chrono::steady_clock::now();
+        adapter.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(adapter.IsRunning());
+        adapter.Close();
+    }
+}
+
+TEST_F(AdapterCapture, CountsWhatTheLibraryReceivedAndDroppedWhileOpen)
+{
+    CAdapter adapter(0, &m_sink);
+    pcap_stat statistics{};
+    EXPECT_FALSE(adapter.GetStatistics(statistics)) << "nothing is open";
+
+    adapter.Open(m_device, "", false);
+    ASSERT_TRUE(testnet::RequestDatagrams(5, 100, 40007, 40008));
+    ASSERT_EQ(m_sink.WaitForPeerFrames(40008, 5).size(), 5u);
+    ASSERT_TRUE(adapter.GetStatistics(statistics));
+    EXPECT_GE(statistics.ps_recv, 5u);
+    EXPECT_EQ(statistics.ps_drop, 0u);
+
+    adapter.Close();
+    EXPECT_FALSE(adapter.GetStatistics(statistics));
+}
+
 TEST_F(AdapterCapture, ClosedAdapterOpensAgain)
 {
     CAdapter adapter(0, &m_sink);
@@ -137,6 +176,62 @@ TEST_F(AdapterCapture, ClosedAdapterOpensAgain)
 
     ASSERT_TRUE(testnet::RequestDatagrams(2, 10, 40005, 40006));
     EXPECT_EQ(m_sink.WaitForPeerFrames(40006, 2).size(), 2u);
+}
+
+// Holds the capture thread inside the sink from the first frame on, until released.
+class HoldingSink : public IPacketAnalyzer
+{
+public:
+    HoldingSink()
+        : entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          release(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+    }
+    ~HoldingSink()
+    {
+        CloseHandle(entered);
+        CloseHandle(release);
+    }
+
+    void AnalyzePacket(const PacketInfo&) override
+    {
+        ++calls;
+        SetEvent(entered);
+        WaitForSingleObject(release, INFINITE);
+    }
+    void OnError(const CTarnException&) override {}
+
+    HANDLE entered, release;
+    std::atomic<int> calls{0};
+};
+
+TEST_F(AdapterCapture, DestroyingAnAdapterWaitsForTheFrameInItsSink)
+{
+    // The capture thread may be anywhere in its loop when the adapter goes, here inside the
+    // sink: the destructor must wait for it before the device and the object go, and no frame
+    // may reach the sink afterwards.
+    HoldingSink sink;
+    auto adapter = std::make_unique<CAdapter>(0, &sink);
+    adapter->Open(m_device, "", false);
+    ASSERT_TRUE(testnet::RequestDatagrams(3, 10, 40009, 40010));
+    ASSERT_EQ(WaitForSingleObject(sink.entered, 5000), WAIT_OBJECT_0);
+
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer(
+        [&]
+        {
+            adapter.reset();
+            destroyed = true;
+        });
+    Sleep(300);
+    EXPECT_FALSE(destroyed) << "the destructor returned while its capture thread was in the sink";
+    SetEvent(sink.release);
+    destroyer.join();
+    EXPECT_TRUE(destroyed);
+    const int calls = sink.calls;
+    ASSERT_TRUE(testnet::RequestDatagrams(3, 10, 40009, 40010));
+    Sleep(300);
+    EXPECT_EQ(sink.calls, calls);
 }
 
 TEST(DeviceList, ListsTheTestHostsDevicesWithTheirAddresses)

@@ -143,16 +143,14 @@ protected:
         return m_manager.GetAdapterAddress(adapter);
     }
 
-    // The capture loop marks itself running once its thread has started.
-    static bool BecomesRunning(const CAdapter* adapter)
-    {
-        return adapter && WaitUntil([adapter] { return adapter->IsRunning(); });
-    }
+    // Running from the moment the open returned, not once its thread got going: a refresh
+    // right after another must not take it for stopped and open it again.
+    static bool IsCapturing(const CAdapter* adapter) { return adapter && adapter->IsRunning(); }
 
     void StartWatching()
     {
         m_manager.StartWatcher();
-        ASSERT_TRUE(WaitUntil([this] { return m_manager.IsWatching(); }));
+        ASSERT_TRUE(m_manager.IsWatching());
     }
 
     // Wakes the watcher as an address change would, again after every second until condition
@@ -182,8 +180,8 @@ TEST_F(AdapterManagerOnTestNetwork, RefreshOpensTheVethAndLoopbackAndMapsTheirAd
     CAdapter* loopback = AdapterNamed(m_loopback);
     ASSERT_NE(veth, nullptr);
     ASSERT_NE(loopback, nullptr);
-    EXPECT_TRUE(BecomesRunning(veth));
-    EXPECT_TRUE(BecomesRunning(loopback));
+    EXPECT_TRUE(IsCapturing(veth));
+    EXPECT_TRUE(IsCapturing(loopback));
     EXPECT_FALSE(veth->GetDescription().empty());
     EXPECT_FALSE(veth->GetLinkType().empty());
 
@@ -202,7 +200,7 @@ TEST_F(AdapterManagerOnTestNetwork, RefreshingAgainKeepsEachDeviceOnItsOneCaptur
 {
     m_manager.Refresh();
     CAdapter* veth = AdapterNamed(m_veth);
-    ASSERT_TRUE(BecomesRunning(veth));
+    ASSERT_TRUE(IsCapturing(veth));
     const size_t count = AdapterCount();
 
     m_manager.Refresh();
@@ -223,7 +221,7 @@ TEST_F(AdapterManagerOnTestNetwork, DisabledDeviceIsListedWithItsTextsButDoesNot
     EXPECT_FALSE(veth->IsRunning());
     EXPECT_FALSE(veth->GetDescription().empty());
     EXPECT_FALSE(veth->GetLinkType().empty());
-    EXPECT_TRUE(BecomesRunning(AdapterNamed(m_loopback)));
+    EXPECT_TRUE(IsCapturing(AdapterNamed(m_loopback)));
     EXPECT_TRUE(m_manager.IsLocalAddress(testnet::TestHostAddress()))
         << "a disabled device's address is still this computer's";
 
@@ -346,7 +344,7 @@ TEST_F(AdapterManagerOnTestNetwork, WatcherOpensALinkAddedAtRunTime)
 
     CAdapter* added = AdapterNamed(name);
     ASSERT_NE(added, nullptr);
-    EXPECT_TRUE(BecomesRunning(added));
+    EXPECT_TRUE(IsCapturing(added));
     EXPECT_EQ(AdapterCount(), count + 1);
     EXPECT_EQ(added->GetId(), static_cast<int>(count));
     EXPECT_EQ(AddressOf(added), testnet::LinkAddress(1));
@@ -360,7 +358,7 @@ TEST_F(AdapterManagerOnTestNetwork, WatcherStopsALinkThatWasRemovedAndKeepsItLis
     const std::string name = AddLink(2);
     m_manager.Refresh();
     CAdapter* removed = AdapterNamed(name);
-    ASSERT_TRUE(BecomesRunning(removed));
+    ASSERT_TRUE(IsCapturing(removed));
     const size_t count = AdapterCount();
     StartWatching();
 
@@ -372,7 +370,7 @@ TEST_F(AdapterManagerOnTestNetwork, WatcherStopsALinkThatWasRemovedAndKeepsItLis
     EXPECT_FALSE(removed->IsRunning());
     EXPECT_EQ(AdapterCount(), count);
     EXPECT_EQ(AddressOf(removed), CAdapterManager::kNoAddress);
-    EXPECT_TRUE(BecomesRunning(AdapterNamed(m_veth)));
+    EXPECT_TRUE(IsCapturing(AdapterNamed(m_veth)));
     EXPECT_TRUE(m_manager.IsWatching());
 }
 
@@ -381,7 +379,7 @@ TEST_F(AdapterManagerOnTestNetwork, DeviceThatComesBackIsReopenedAsTheSameAdapte
     const std::string name = AddLink(3);
     m_manager.Refresh();
     CAdapter* adapter = AdapterNamed(name);
-    ASSERT_TRUE(BecomesRunning(adapter));
+    ASSERT_TRUE(IsCapturing(adapter));
     const int id = adapter->GetId();
     const size_t count = AdapterCount();
     StartWatching();
@@ -396,38 +394,63 @@ TEST_F(AdapterManagerOnTestNetwork, DeviceThatComesBackIsReopenedAsTheSameAdapte
         WakeWatcherUntil([this] { return m_manager.IsLocalAddress(testnet::LinkAddress(3)); }));
     EXPECT_EQ(AdapterNamed(name), adapter);
     EXPECT_EQ(adapter->GetId(), id);
-    EXPECT_TRUE(BecomesRunning(adapter));
+    EXPECT_TRUE(IsCapturing(adapter));
     EXPECT_EQ(AdapterCount(), count);
 }
 
-TEST_F(AdapterManagerOnTestNetwork, FailedRefreshKeepsTheLastMapAndEndsTheWatcherThroughTheSink)
+TEST_F(AdapterManagerOnTestNetwork, DeviceThatWillNotOpenIsSkippedAndTheOthersAndAllAddressesCount)
+{
+    // A device that is down cannot be opened.
+    const std::string name = AddLink(7);
+    ASSERT_TRUE(testnet::SetLinkUp(7, false));
+
+    EXPECT_NO_THROW(m_manager.Refresh());
+
+    EXPECT_TRUE(IsCapturing(AdapterNamed(m_veth)));
+    EXPECT_TRUE(IsCapturing(AdapterNamed(m_loopback)));
+    EXPECT_EQ(AdapterNamed(name), nullptr) << "no nameless adapter for the device that failed";
+    EXPECT_TRUE(m_manager.IsLocalAddress(testnet::TestHostAddress()));
+    EXPECT_TRUE(m_manager.IsLocalAddress(inet_addr("127.0.0.1")));
+    EXPECT_TRUE(m_manager.IsLocalAddress(testnet::LinkAddress(7)))
+        << "the address is this computer's though its device does not capture";
+
+    const std::vector<CTarnException> errors = m_sink.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].GetMessage().find(L"vt7"), std::wstring::npos) << "names the device";
+    EXPECT_FALSE(errors[0].ShouldDisplay());
+
+    ASSERT_TRUE(testnet::RequestDatagrams(2, 20, 41005, 41006));
+    EXPECT_EQ(m_sink.WaitForFramesTo(41006, 2), 2u) << "the others capture";
+}
+
+TEST_F(AdapterManagerOnTestNetwork, WatcherReportsADeviceThatWillNotOpenOnceAndGoesOnWatching)
 {
     m_manager.Refresh();
     const size_t count = AdapterCount();
     StartWatching();
 
-    // A device that is down cannot be opened, so the next refresh fails on it.
     const std::string name = AddLink(7);
     ASSERT_TRUE(testnet::SetLinkUp(7, false));
-    ASSERT_TRUE(WakeWatcherUntil([this] { return !m_manager.IsWatching(); }));
-
-    const std::vector<CTarnException> errors = m_sink.Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_FALSE(errors[0].GetMessage().empty());
-    EXPECT_TRUE(errors[0].ShouldDisplay());
-    EXPECT_TRUE(m_manager.IsLocalAddress(testnet::TestHostAddress()));
-    EXPECT_TRUE(m_manager.IsLocalAddress(inet_addr("127.0.0.1")));
-    EXPECT_FALSE(m_manager.IsLocalAddress(testnet::LinkAddress(7)));
-    EXPECT_EQ(AdapterCount(), count) << "no nameless adapter for the device that failed";
-    EXPECT_EQ(AdapterNamed(name), nullptr);
-    EXPECT_TRUE(BecomesRunning(AdapterNamed(m_veth)));
-
-    // A refresh called directly throws the same way, and the device opens once it is up.
-    EXPECT_THROW(m_manager.Refresh(), CTarnException);
-    ASSERT_TRUE(testnet::SetLinkUp(7, true));
-    m_manager.Refresh();
-    EXPECT_TRUE(BecomesRunning(AdapterNamed(name)));
+    ASSERT_TRUE(WakeWatcherUntil([this] { return !m_sink.Errors().empty(); }));
+    EXPECT_TRUE(m_manager.IsWatching());
     EXPECT_TRUE(m_manager.IsLocalAddress(testnet::LinkAddress(7)));
+    EXPECT_EQ(AdapterCount(), count);
+    EXPECT_TRUE(IsCapturing(AdapterNamed(m_veth)));
+
+    // Further refreshes while it stays down tell nobody again.
+    m_manager.Refresh();
+    m_manager.SignalAddressChange();
+    Sleep(300);
+    EXPECT_EQ(m_sink.Errors().size(), 1u);
+    EXPECT_TRUE(m_manager.IsWatching());
+
+    // Once up it is opened at the next change.
+    ASSERT_TRUE(testnet::SetLinkUp(7, true));
+    ASSERT_TRUE(WakeWatcherUntil([&] { return IsCapturing(AdapterNamed(name)); }));
+    EXPECT_EQ(AdapterNamed(name)->GetId(), static_cast<int>(count));
+    EXPECT_EQ(AddressOf(AdapterNamed(name)), testnet::LinkAddress(7));
+    EXPECT_EQ(m_sink.Errors().size(), 1u);
+    EXPECT_TRUE(m_manager.IsWatching());
 }
 
 TEST_F(AdapterManagerOnTestNetwork, CloseAllStopsTheWatcherDeletesTheAdaptersAndKeepsTheAddresses)
@@ -448,7 +471,7 @@ TEST(AdapterManager, StoppingTheWatcherWhileItWaitsReturnsAtOnce)
 {
     CAdapterManager manager;
     manager.StartWatcher();
-    ASSERT_TRUE(WaitUntil([&] { return manager.IsWatching(); }));
+    ASSERT_TRUE(manager.IsWatching());
     Sleep(200); // let it settle in its wait
 
     const auto start = std::chrono::steady_clock::now();
@@ -457,6 +480,19 @@ TEST(AdapterManager, StoppingTheWatcherWhileItWaitsReturnsAtOnce)
 
     EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
     EXPECT_FALSE(manager.IsWatching());
+}
+
+TEST(AdapterManager, StopRightAfterTheWatcherStartedIsNotUndoneByIt)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        CAdapterManager manager;
+        manager.StartWatcher();
+        manager.Stop(); // often before the watcher's thread has taken its first step
+        EXPECT_FALSE(manager.IsWatching());
+        manager.SignalAddressChange(); // nobody to wake: does nothing
+        manager.CloseAll();
+    }
 }
 
 TEST(AdapterManager, NewManagerKnowsNoAddressAndClosesWithNothingStarted)

@@ -1,3 +1,4 @@
+// The thread object: start, wait, release, and the running flag of the start/stop protocol.
 #include "TarnThread.h"
 
 #include <gtest/gtest.h>
@@ -70,14 +71,14 @@ TEST(TarnThread, RunsTheBodyOnItsOwnThread)
     EXPECT_TRUE(thread.Wait(kPatience));
 }
 
-TEST(TarnThread, NeverStartedThreadDoesNotStopItsBody)
+TEST(TarnThread, NeverStartedThreadHoldsNothingAndIsDestroyedWithoutATarget)
 {
-    Body body;
-    {
-        CTarnThread thread;
-        EXPECT_TRUE(thread.Wait(0));
-    }
-    EXPECT_EQ(body.stops, 0);
+    // It has no body to stop: a destructor that reached for one would crash here.
+    CTarnThread thread;
+    EXPECT_TRUE(thread.Wait(0));
+    EXPECT_EQ(thread.GetHandle(), nullptr);
+    EXPECT_EQ(thread.GetId(), 0u);
+    EXPECT_FALSE(thread.IsRunning());
 }
 
 TEST(TarnThread, DestructorStopsTheBodyWithoutWaitingForIt)
@@ -149,5 +150,62 @@ TEST(TarnThread, ClosedThreadNoLongerStopsItsBody)
         EXPECT_EQ(thread.GetHandle(), nullptr);
     }
     EXPECT_EQ(body.stops, 1);
+}
+// A looping body of the running-flag protocol that owns its thread, as the capture loops do; held
+// at its entry until the test opens the gate.
+class LoopingBody : public IExecutable
+{
+public:
+    ~LoopingBody()
+    {
+        thread.MarkStopped();
+        gate.Set();
+        thread.Wait(kPatience);
+        thread.Close();
+    }
+
+    void Execute() override
+    {
+        gate.WaitFor(INFINITE);
+        while (thread.IsRunning())
+        {
+            ++turns;
+            Sleep(1);
+        }
+        left.Set();
+    }
+
+    void Stop() override { thread.MarkStopped(); }
+
+    Event gate, left;
+    std::atomic<int> turns{0};
+    CTarnThread thread;
+};
+
+TEST(TarnThread, IsRunningFromStartOnBeforeTheBodyHasRun)
+{
+    LoopingBody body;
+    body.thread.Start(&body);
+    EXPECT_TRUE(body.thread.IsRunning()) << "an owner asking right after Start sees it running";
+
+    body.gate.Set();
+    ASSERT_FALSE(body.left.WaitFor(100));
+    body.thread.MarkStopped();
+    ASSERT_TRUE(body.left.WaitFor(kPatience));
+    EXPECT_GT(body.turns, 0);
+    EXPECT_TRUE(body.thread.Wait(kPatience));
+}
+
+TEST(TarnThread, StopBeforeTheBodysFirstStepIsNotUndoneByTheBody)
+{
+    LoopingBody body;
+    body.thread.Start(&body);
+    body.thread.MarkStopped(); // the body has not passed its gate yet
+    body.gate.Set();
+
+    ASSERT_TRUE(body.left.WaitFor(kPatience));
+    EXPECT_EQ(body.turns, 0);
+    EXPECT_FALSE(body.thread.IsRunning());
+    EXPECT_TRUE(body.thread.Wait(kPatience));
 }
 } // namespace

@@ -1,3 +1,4 @@
+// The sink's frame parsing: lengths, malformed IP headers, ports and bounds of the captured bytes.
 #include "PacketParser.h"
 
 #include <winsock2.h>
@@ -11,8 +12,9 @@ namespace
 {
 constexpr uint8_t kIcmp = 1, kTcp = 6, kUdp = 17;
 
-// An Ethernet frame carrying an IPv4 header of ipHeaderLength bytes and, for TCP and UDP, the
-// ports 1234 -> 80 right after it, padded with zeros to frameLength bytes.
+// An Ethernet frame carrying an IP header of ipHeaderLength bytes (a multiple of 4, at least 20)
+// and, for TCP and UDP, the ports 1234 -> 80 right after it, padded with zeros to frameLength
+// bytes.
 std::vector<uint8_t> MakeFrame(size_t frameLength, uint8_t protocol, uint8_t ipHeaderLength = 20,
                                uint16_t totalLength = 1500)
 {
@@ -40,6 +42,14 @@ uint32_t Address(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
     uint32_t value;
     std::memcpy(&value, bytes, 4);
     return value;
+}
+
+// A UDP frame of 60 bytes whose first IP byte (version and header length) is replaced.
+std::vector<uint8_t> WithFirstIpByte(uint8_t value)
+{
+    std::vector<uint8_t> frame = MakeFrame(60, kUdp);
+    frame[14] = value;
+    return frame;
 }
 
 bool Parse(const std::vector<uint8_t>& frame, uint32_t wireLength, PacketItem& item)
@@ -70,6 +80,11 @@ TEST(PacketParser, FrameTable)
         {"TCP with header length 24", MakeFrame(60, kTcp, 24), 60, true, true},
         {"ICMP has no ports", MakeFrame(60, kIcmp), 60, true, false},
         {"a protocol with bytes where ports would be", MakeFrame(60, 47), 60, true, false},
+        {"header length 16: ports would lie inside the IP header", WithFirstIpByte(0x44), 60, false,
+         false},
+        {"header length 0", WithFirstIpByte(0x40), 60, false, false},
+        {"IP version 6", WithFirstIpByte(0x65), 60, false, false},
+        {"IP version 0", WithFirstIpByte(0x05), 60, false, false},
     };
     for (const auto& c : cases)
     {
@@ -118,25 +133,71 @@ TEST(PacketParser, TakesTotalLengthInHostOrder)
     EXPECT_EQ(item.totalLength, 0x1234u);
 }
 
-TEST(PacketParser, SurvivesArbitraryHeaderBytes)
+// Two pages, the second one inaccessible: a frame copied to the end of the first one has nothing
+// readable after its last captured byte, so any read past it faults at once.
+class GuardedFrame
 {
-    // Every header-length nibble and protocol, on frames of every captured length around the
-    // limits: parsing reads only captured bytes (the frame is sized exactly, so a sanitizer or
-    // the heap checker would see an overread) and never fails on the content.
+public:
+    GuardedFrame()
+    {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        m_page = system.dwPageSize;
+        m_base = static_cast<uint8_t*>(
+            VirtualAlloc(nullptr, 2 * m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        m_guarded = m_base && VirtualProtect(m_base + m_page, m_page, PAGE_NOACCESS, &old);
+    }
+    ~GuardedFrame()
+    {
+        if (m_base)
+            VirtualFree(m_base, 0, MEM_RELEASE);
+    }
+    GuardedFrame(const GuardedFrame&) = delete;
+    GuardedFrame& operator=(const GuardedFrame&) = delete;
+
+    bool IsGuarded() const { return m_guarded; }
+
+    // Parses frame as captured, its last byte right before the guard page.
+    bool Parse(const std::vector<uint8_t>& frame, uint32_t wireLength, PacketItem& item)
+    {
+        uint8_t* start = m_base + m_page - frame.size();
+        std::memcpy(start, frame.data(), frame.size());
+        pcap_pkthdr header{};
+        header.caplen = static_cast<bpf_u_int32>(frame.size());
+        header.len = wireLength;
+        return ParsePacket(PacketInfo{&header, start, 14}, item);
+    }
+
+private:
+    DWORD m_page = 0;
+    uint8_t* m_base = nullptr;
+    bool m_guarded = false;
+};
+
+TEST(PacketParser, ReadsOnlyCapturedBytesWhateverTheHeaderSays)
+{
+    // Every version and header-length byte and protocol, on frames of every captured length
+    // around the limits, each ending at a guard page.
+    GuardedFrame guarded;
+    ASSERT_TRUE(guarded.IsGuarded());
     for (size_t length = 30; length <= 100; ++length)
-        for (int nibble = 0; nibble < 16; ++nibble)
+        for (int first = 0; first < 256; ++first)
             for (uint8_t protocol : {kIcmp, kTcp, kUdp})
             {
                 std::vector<uint8_t> frame = MakeFrame(std::max<size_t>(length, 38), protocol);
                 frame.resize(length);
                 if (length > 14)
-                    frame[14] = static_cast<uint8_t>(0x40 | nibble);
+                    frame[14] = static_cast<uint8_t>(first);
                 PacketItem item;
-                const bool queued = Parse(frame, 1514, item);
-                EXPECT_EQ(queued, length >= 34);
-                if (queued && item.hasPorts)
+                const bool queued = guarded.Parse(frame, 1514, item);
+                const int headerLength = (first & 0x0F) * 4;
+                const bool wellFormed = length >= 34 && first >> 4 == 4 && headerLength >= 20;
+                ASSERT_EQ(queued, wellFormed) << "length " << length << ", first byte " << first;
+                if (queued)
                 {
-                    EXPECT_LE(14u + nibble * 4 + 4, length);
+                    ASSERT_EQ(item.hasPorts, protocol != kIcmp && 14u + headerLength + 4 <= length)
+                        << "length " << length << ", first byte " << first;
                 }
             }
 }
