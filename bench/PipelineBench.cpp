@@ -46,8 +46,8 @@ std::vector<Frame> MakeFrames()
     {
         seed = seed * 1103515245 + 12345;
         const uint32_t host = (seed >> 8) % kRemoteHosts;
-        const uint32_t remote = host % 10 == 0 ? htonl(0xC0A80100 | (host % 250 + 2))
-                                               : htonl(0x0A000000 + host * 7919);
+        const uint32_t remote =
+            host % 10 == 0 ? htonl(0xC0A80100 | (host % 250 + 2)) : htonl(0x0A000000 + host * 7919);
         const bool sent = seed & 1;
         const uint16_t length = lengths[(seed >> 4) % 8];
         const uint16_t port = htons(ports[(seed >> 12) % 8]);
@@ -134,12 +134,14 @@ double RunPipeline(const std::vector<Frame>& frames, CFilterFactory& filters, do
 
     const Clock::time_point start = Clock::now();
     thread.Start(&worker);
-    std::thread producer([&] {
-        PacketItem item;
-        for (size_t i = 0; i < kPackets; ++i)
-            if (ParsePacket(InfoOf(frames[i % frames.size()]), item))
-                queue.Push(item);
-    });
+    std::thread producer(
+        [&]
+        {
+            PacketItem item;
+            for (size_t i = 0; i < kPackets; ++i)
+                if (ParsePacket(InfoOf(frames[i % frames.size()]), item))
+                    queue.Push(item);
+        });
     while (TotalOfFirstTwo(filters) < before + perRunBytes)
     {
         pending.Take(100); // as the view's timer would
@@ -152,15 +154,21 @@ double RunPipeline(const std::vector<Frame>& frames, CFilterFactory& filters, do
     return seconds;
 }
 
-// The worker's share alone: pre-parsed packets counted on this thread.
+// The worker's share alone: pre-parsed packets counted on this thread, in the stretches in
+// which the worker takes them from a busy queue.
 double RunWorkerOnly(const std::vector<PacketItem>& items, CFilterFactory& filters)
 {
     CPacketQueue queue;
     CPendingHosts pending;
     CPacketWorker worker(queue, filters, pending);
     const Clock::time_point start = Clock::now();
-    for (size_t i = 0; i < kPackets; ++i)
-        worker.CountPacket(items[i % items.size()]);
+    for (size_t done = 0; done < kPackets;)
+    {
+        const size_t first = done % items.size();
+        const size_t count = std::min(kPackets - done, items.size() - first);
+        worker.CountPackets(&items[first], count);
+        done += count;
+    }
     return SecondsSince(start);
 }
 
@@ -195,14 +203,16 @@ int main()
     }
 
     uint64_t checksum = 0;
-    const double bare = MedianRate([&] {
-        const Clock::time_point start = Clock::now();
-        PacketItem item;
-        for (size_t i = 0; i < kPackets; ++i)
-            if (ParsePacket(InfoOf(frames[i % frames.size()]), item))
-                checksum += item.totalLength;
-        return SecondsSince(start);
-    });
+    const double bare = MedianRate(
+        [&]
+        {
+            const Clock::time_point start = Clock::now();
+            PacketItem item;
+            for (size_t i = 0; i < kPackets; ++i)
+                if (ParsePacket(InfoOf(frames[i % frames.size()]), item))
+                    checksum += item.totalLength;
+            return SecondsSince(start);
+        });
 
     CFilterFactory defaults;
     AddDefaultShapes(defaults);
@@ -213,7 +223,8 @@ int main()
     RunWorkerOnly(items, defaults);
     RunWorkerOnly(items, many);
 
-    const double defaultPipeline = MedianRate([&] { return RunPipeline(frames, defaults, perRunBytes); });
+    const double defaultPipeline =
+        MedianRate([&] { return RunPipeline(frames, defaults, perRunBytes); });
     const double defaultWorker = MedianRate([&] { return RunWorkerOnly(items, defaults); });
     const double manyPipeline = MedianRate([&] { return RunPipeline(frames, many, perRunBytes); });
     const double manyWorker = MedianRate([&] { return RunWorkerOnly(items, many); });

@@ -142,7 +142,8 @@ void Change(CFilterFactory& registry, int run)
     }
 }
 
-// Saves filter by filter, as SaveAll does.
+// Saves each filter's row, days and hosts through the single-part saves (three transactions
+// where SaveAll takes one); none of them adds the indexes back.
 void SaveWithoutIndexes(CDatabaseManager& manager, CFilterFactory& registry)
 {
     for (int f = 0; f < registry.GetCount(); ++f)

@@ -2,9 +2,9 @@
 #include "DatabaseManager.h"
 
 #include "DbTransaction.h"
+#include "DottedAddress.h"
 #include "UnixTime.h"
 
-#include <cstdio>
 #include <new>
 
 namespace
@@ -12,14 +12,6 @@ namespace
 // A flush waits for this many names, and for this long since the last one.
 constexpr size_t kNameBatch = 100;
 constexpr double kNameWriteIntervalSeconds = 600.0;
-
-std::string DottedAddress(uint32_t address)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
-    return text;
-}
 } // namespace
 
 void CDatabaseManager::AddHostName(uint32_t address, const char* name)
@@ -29,26 +21,29 @@ void CDatabaseManager::AddHostName(uint32_t address, const char* name)
 
 void CDatabaseManager::AddHostName(uint32_t address, const char* name, int64_t now)
 {
-    CTarnLocker::Guard hold(*this);
-    try
     {
-        m_pendingNames.push_back({address, name ? name : ""});
-    }
-    catch (const std::bad_alloc&)
-    {
-        return; // the name is looked up again next run
-    }
-    // The first name of the run starts the clock and never a write.
-    if (!m_lastNameWrite)
-        m_lastNameWrite = now;
-    if (static_cast<double>(now - *m_lastNameWrite) > kNameWriteIntervalSeconds &&
-        m_pendingNames.size() >= kNameBatch)
-    {
+        CTarnLocker::Guard hold(*this);
+        try
+        {
+            m_pendingNames.push_back({address, name ? name : ""});
+        }
+        catch (const std::bad_alloc&)
+        {
+            return; // the name is looked up again next run
+        }
+        // The first name of the run starts the clock and never a write.
+        if (!m_lastNameWrite)
+            m_lastNameWrite = now;
+        if (static_cast<double>(now - *m_lastNameWrite) <= kNameWriteIntervalSeconds ||
+            m_pendingNames.size() < kNameBatch)
+            return;
         // Also after a failed write: the names stay queued and are tried again an interval
         // later (or at shutdown), not with every name that arrives meanwhile.
-        FlushHostNames();
         m_lastNameWrite = now;
     }
+    // Outside the lock taken above: a failure is told to the listener on this (the resolver's)
+    // thread, which must not hold the database while the listener runs.
+    FlushHostNames();
 }
 
 void CDatabaseManager::FlushHostNames()

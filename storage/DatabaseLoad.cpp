@@ -176,13 +176,16 @@ void CDatabaseManager::LoadHosts(Filter& filter)
         });
 }
 
+// Names in the order they were resolved, so that a later name of an address comes after an
+// earlier one.
 void CDatabaseManager::LoadHostNames(IResolveCache& cache)
 {
     Run(true,
         [&]
         {
             SqlFormatBuffer sql;
-            CTarnSQLiteQuery query = m_db.RunQuery(sql.Format("SELECT * FROM %s", "HOSTNAMES"));
+            CTarnSQLiteQuery query =
+                m_db.RunQuery(sql.Format("SELECT * FROM %s ORDER BY rowid", "HOSTNAMES"));
             for (; !query.IsEnd(); query.StepRow())
                 cache.Add(AddressOf(query.GetTextAt(0, std::string())),
                           query.GetTextAt(1, std::string()));

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -62,8 +63,9 @@ void CDatabaseManager::SetListener(IDatabaseListener* listener)
     m_pListener = listener;
 }
 
-IDatabaseListener* CDatabaseManager::GetListener() const
+IDatabaseListener* CDatabaseManager::GetListener()
 {
+    CTarnLocker::Guard hold(*this);
     return m_pListener;
 }
 
@@ -72,8 +74,18 @@ bool CDatabaseManager::Open(const char* path)
     return Run(true,
                [&]
                {
-                   m_db.OpenFile(path);
-                   CheckTables();
+                   try
+                   {
+                       m_db.OpenFile(path);
+                       CheckTables();
+                   }
+                   catch (const CTarnSQLiteException&)
+                   {
+                       m_db.Close();
+                       throw;
+                   }
+                   CreateIndexes();
+                   SizePageCache();
                });
 }
 
@@ -95,9 +107,9 @@ std::string CDatabaseManager::GetVersion()
     return m_version;
 }
 
-void CDatabaseManager::Report(const CTarnSQLiteException& failure, bool display)
+void CDatabaseManager::Report(IDatabaseListener* listener, const CTarnSQLiteException& failure,
+                              bool display)
 {
-    IDatabaseListener* listener = m_pListener;
     if (!listener)
         return;
     const CTarnException error(ToThreadCodePage(failure.GetText()), failure.GetCode(), display);
@@ -131,12 +143,6 @@ void CDatabaseManager::CheckTables()
         }
     }
 
-    // Saves update each host by (ID, IP) and each day by (ID, ID_DATE); without these indexes
-    // every such update reads the whole table, which makes a save quadratic in the number of
-    // hosts. They change no row, and every reader of the file goes on reading it.
-    m_db.RunSql("create index if not exists HOSTS_ID_IP on HOSTS(ID, IP);"
-                "create index if not exists HISTORY_ID_DATE on HISTORY(ID, ID_DATE);");
-
     // A file without MAIN holds no filters of any layout: there is nothing to upgrade.
     if (mainExisted)
     {
@@ -167,6 +173,54 @@ void CDatabaseManager::CheckTables()
         }
     }
     transaction.Commit();
+}
+
+void CDatabaseManager::CreateIndexes()
+{
+    // Saves update each host by (ID, IP) and each day by (ID, ID_DATE); without these indexes
+    // every such update reads the whole table, which makes a save quadratic in the number of
+    // hosts. They change no row, and every reader of the file goes on reading it. They only
+    // speed saving up: a file that cannot take them now (read-only, or another program is
+    // writing it) is opened and saved without them, and not worth a long wait.
+    constexpr int kBusyTimeoutMs = 1000;
+    const int busyTimeout = m_db.GetBusyTimeout();
+    m_db.SetBusyTimeout(kBusyTimeoutMs);
+    try
+    {
+        m_db.RunSql("create index if not exists HOSTS_ID_IP on HOSTS(ID, IP);"
+                    "create index if not exists HISTORY_ID_DATE on HISTORY(ID, ID_DATE);");
+        m_bIndexesMissing = false;
+    }
+    catch (const CTarnSQLiteException&)
+    {
+        m_bIndexesMissing = true;
+    }
+    m_db.SetBusyTimeout(busyTimeout);
+}
+
+void CDatabaseManager::SizePageCache()
+{
+    // A save touches rows all over the file: a host's row lies where it was first inserted, its
+    // index entry where its address sorts. With a page cache smaller than the file, pages are
+    // read again and again, and a save grows much faster than the number of hosts; one that
+    // cannot hold what a save changes writes it out early. SQLite takes memory for pages only as
+    // they are used, so a generous size costs only where a file is that big. The floor leaves
+    // room for a first save of many hosts into a new file (SQLite's own default is 2000 KiB).
+    constexpr int64_t kLeastKiB = 16 * 1024;
+    constexpr int64_t kMostKiB = 256 * 1024;
+    try
+    {
+        const int64_t fileKiB = static_cast<int64_t>(m_db.QueryInteger("PRAGMA page_count")) *
+                                m_db.QueryInteger("PRAGMA page_size") / 1024;
+        // Room for a fourth more, as the file grows between two saves.
+        const int64_t cacheKiB = std::clamp(fileKiB + fileKiB / 4, kLeastKiB, kMostKiB);
+        SqlFormatBuffer sql;
+        m_db.RunSql(sql.Format("PRAGMA cache_size = -%lld;", static_cast<long long>(cacheKiB)));
+    }
+    catch (const CTarnSQLiteException&)
+    {
+        // The default cache is slower, not wrong.
+    }
 }
 
 std::string CDatabaseManager::ReadStoredVersion()

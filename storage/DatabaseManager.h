@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+class CFilter;
 class CFilterFactory;
+class CFilterWriter;
 class Filter;
 class IFilterManager;
 class IResolveCache;
@@ -43,16 +45,20 @@ public:
     // The filter registry writes and removes filters under this lock.
     CTarnLocker& GetStoreLock() override { return *this; }
 
-    // Not owned. Until one is set, failures are dropped silently.
+    // Not owned. Until one is set, failures are dropped silently. A failure is told to the
+    // listener that was set when it happened, after the operation released its lock level.
     void SetListener(IDatabaseListener* listener);
-    IDatabaseListener* GetListener() const;
+    IDatabaseListener* GetListener();
 
     // Opens or creates the file (path in UTF-8) and brings its tables up to date: missing tables
     // are created, and a file of the older layout (a PORT column in MAIN) is converted, its port
     // becoming a port rule. Everything the check writes lands in one transaction, so a failure
     // leaves the file as it was and the next open tries again. Failures are reported with the
-    // show flag set; a file that cannot be opened leaves the manager closed. True when the file
-    // is open and its tables are in order.
+    // show flag set, and leave the manager closed: a file that is not a database, or whose
+    // tables could not be brought up to date, is never written. True when the file is open and
+    // its tables are in order. The lookup indexes of the saves are added where missing; they
+    // only speed saving up, so a file that cannot take them (read-only, or locked by another
+    // program) opens all the same, and the next save tries again.
     bool Open(const char* path);
     bool IsOpen();
     // Closes the connection; every later operation fails with "Database not open". The main view
@@ -97,11 +103,14 @@ public:
 
     // Saving. Each write lands in one transaction; the records it wrote are marked stored (days
     // and hosts also not modified) only once it is committed, and a failed one leaves the file
-    // and the marks as they were, so the next save writes the same again. Every save takes the
-    // filter's lock itself; a caller that holds it must have taken this manager's lock first.
+    // and the marks as they were, so the next save writes the same again. A stored record whose
+    // row is missing is inserted. Every save takes the filter's lock itself, only to copy what it
+    // writes and to set the marks after; a caller that holds it must have taken this manager's
+    // lock first.
     // Every registered filter's row, its new or changed days and, when it keeps hosts, its
-    // changed hosts. Reports without the show flag, as the saver thread runs it. Adds the
-    // indexes that the per-host and per-day updates look rows up by, when the file lacks them.
+    // changed hosts: one transaction per filter. A record that counted while it was written
+    // stays modified for the next save. Reports without the show flag, as the saver thread runs
+    // it. Adds the lookup indexes where the open could not.
     void SaveAll(CFilterFactory& registry);
     void SaveFilter(Filter& filter) override; // the MAIN row; reports without the show flag
     // Replace the filter's IP_FILTER or PORT_FILTER rows with its rules, in rule order. Run on
@@ -122,9 +131,15 @@ private:
     // the listener hears of it with the show flag display. Returns whether the operation ended
     // without failure.
     template <typename Operation> bool Run(bool display, Operation&& operation);
-    void Report(const CTarnSQLiteException& failure, bool display);
+    static void Report(IDatabaseListener* listener, const CTarnSQLiteException& failure,
+                       bool display);
+
+    // Writes parts of the filter (CFilterSnapshot::Parts) in one transaction and marks them.
+    bool Save(CFilter& filter, unsigned parts, CFilterWriter& writer);
 
     void CheckTables();
+    void CreateIndexes();
+    void SizePageCache();
     std::string ReadStoredVersion();
     void MigrateOlderLayout();
     void InsertHostName(CTarnSQLiteStatement& insert, const HostNameItem& item);
@@ -134,11 +149,13 @@ private:
     std::string m_version = kSchemaVersion;
     std::vector<HostNameItem> m_pendingNames; // resolved names waiting for HOSTNAMES
     std::optional<int64_t> m_lastNameWrite;   // set by the run's first name
+    bool m_bIndexesMissing = false;           // their creation failed; the next save tries again
 };
 
 template <typename Operation> bool CDatabaseManager::Run(bool display, Operation&& operation)
 {
     std::optional<CTarnSQLiteException> failure;
+    IDatabaseListener* listener = nullptr;
     {
         CTarnLocker::Guard hold(*this);
         try
@@ -149,8 +166,9 @@ template <typename Operation> bool CDatabaseManager::Run(bool display, Operation
         catch (const CTarnSQLiteException& error)
         {
             failure.emplace(error);
+            listener = m_pListener;
         }
     }
-    Report(*failure, display);
+    Report(listener, *failure, display);
     return false;
 }

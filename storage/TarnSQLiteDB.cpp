@@ -1,6 +1,7 @@
 // The SQLite connection.
 #include "TarnSQLiteDB.h"
 
+#include "CoalescingVfs.h"
 #include "TarnSQLiteException.h"
 
 #include <sqlite3.h>
@@ -21,7 +22,8 @@ void CTarnSQLiteDB::OpenFile(const char* path)
 {
     Close();
     sqlite3* db = nullptr;
-    const int code = sqlite3_open(path, &db);
+    const int code =
+        sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, CoalescingVfsName());
     if (code != SQLITE_OK)
     {
         // sqlite3_open hands back a connection even when it fails; keeping it would make later
@@ -39,6 +41,13 @@ void CTarnSQLiteDB::Close()
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
+}
+
+void CTarnSQLiteDB::SetBusyTimeout(int busyTimeoutMs)
+{
+    m_busyTimeoutMs = busyTimeoutMs;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 }
 
 int CTarnSQLiteDB::RunSql(const char* sql)

@@ -29,6 +29,11 @@ public:
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
 
+    // How long a statement waits for another connection's lock; applies to the open connection
+    // at once and to every later one.
+    void SetBusyTimeout(int busyTimeoutMs);
+    int GetBusyTimeout() const { return m_busyTimeoutMs; }
+
     // Runs every statement of sql; returns the rows changed by the last one.
     int RunSql(const char* sql);
     // A compiled statement that the caller finalizes. A failure's message has no detail.

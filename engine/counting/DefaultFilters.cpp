@@ -1,13 +1,18 @@
 // Building the default filters.
 #include "DefaultFilters.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
-CFilter* CreateNamed(CFilterFactory& registry, const char* name)
+// Each filter is built whole, enabled with its name and rules, before it is registered: the
+// worker counts every enabled filter it finds, and one without its rules would count all traffic.
+std::unique_ptr<CFilter> MakeNamed(const char* name)
 {
-    CFilter* filter = registry.CreateNewFilter(true); // "My computer", storing hosts
-    CTarnLocker::Guard hold(filter->GetLock());
+    auto filter = std::make_unique<CFilter>(); // "My computer", storing hosts
     filter->SetName(name);
+    filter->SetEnabled(true);
     return filter;
 }
 
@@ -31,13 +36,22 @@ void AddPortRule(CFilter& filter, int type, uint16_t first, uint16_t second)
     filter.AddParamPort(std::move(rule));
 }
 
-void EnableAndSave(CFilterFactory& registry, CFilter& filter)
+// Registers a finished filter under the smallest id no registered filter has.
+CFilter& Register(CFilterFactory& registry, std::unique_ptr<CFilter> filter)
 {
-    {
-        CTarnLocker::Guard hold(filter.GetLock());
-        filter.SetEnabled(true);
-    }
-    registry.SaveFilter(filter);
+    CTarnLocker::Guard hold(registry.GetLock());
+    std::vector<int> ids;
+    for (int i = 0; i < registry.GetCount(); ++i)
+        ids.push_back(registry.GetFilter(i)->GetId());
+    std::sort(ids.begin(), ids.end());
+    int id = 0;
+    for (size_t i = 0; i < ids.size() && ids[i] == id; ++i)
+        ++id;
+    filter->SetId(id);
+
+    CFilter& registered = *filter;
+    registry.AddFilter(std::move(filter));
+    return registered;
 }
 } // namespace
 
@@ -47,8 +61,8 @@ void CreateDefaultFilters(CFilterFactory& registry, CIpAddrTable& table)
         return;
     table.Refresh(); // on failure the table keeps what it had: perhaps nothing, then no rules
 
-    CFilter* internet = CreateNamed(registry, "Internet Traffic");
-    CFilter* local = CreateNamed(registry, "Local Traffic");
+    auto internet = MakeNamed("Internet Traffic");
+    auto local = MakeNamed("Local Traffic");
     const uint32_t loopback = htonl(INADDR_LOOPBACK);
     MIB_IPADDRROW row;
     for (size_t i = 0; table.GetEntry(i, row); ++i)
@@ -58,14 +72,16 @@ void CreateDefaultFilters(CFilterFactory& registry, CIpAddrTable& table)
         AddSubnetRule(*internet, row, IFilterParamIp::kExclude);
         AddSubnetRule(*local, row, IFilterParamIp::kInclude);
     }
-    EnableAndSave(registry, *internet);
-    EnableAndSave(registry, *local);
+    CFilter& internetFilter = Register(registry, std::move(internet));
+    CFilter& localFilter = Register(registry, std::move(local));
+    registry.SaveFilter(internetFilter);
+    registry.SaveFilter(localFilter);
 
-    CFilter* http = CreateNamed(registry, "HTTP Traffic");
+    auto http = MakeNamed("HTTP Traffic");
     AddPortRule(*http, IFilterParamPort::kSingle, 80, 0);
-    EnableAndSave(registry, *http);
+    registry.SaveFilter(Register(registry, std::move(http)));
 
-    CFilter* ftp = CreateNamed(registry, "FTP Traffic");
+    auto ftp = MakeNamed("FTP Traffic");
     AddPortRule(*ftp, IFilterParamPort::kRange, 20, 21);
-    EnableAndSave(registry, *ftp);
+    registry.SaveFilter(Register(registry, std::move(ftp)));
 }

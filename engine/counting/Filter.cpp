@@ -9,27 +9,24 @@
 namespace
 {
 template <typename Rule, typename Value>
-bool Admits(const std::vector<std::unique_ptr<Rule>>& rules, Value value)
+bool RulesAdmit(const std::vector<std::unique_ptr<Rule>>& rules, Value value)
 {
-    // Include rules admit what any of them matches; Exclude rules reject what one matches at
-    // once and otherwise admit, so in a mixed list a non-matching Exclude rule admits a value
-    // unless a later Exclude rule matches it.
-    bool admitted = rules.empty();
+    // Admitted when the list has no Include rule or an Include rule matches, and no Exclude rule
+    // matches, whatever the order: an Exclude rule appended to a list of Include rules (the
+    // Exclude command does that) narrows what they admit.
+    bool hasInclude = false;
+    bool included = false;
     for (const auto& rule : rules)
     {
         const bool include = rule->GetAction() != IFilterParamIp::kExclude;
-        if (rule->Match(value))
-        {
-            if (!include)
-                return false;
-            admitted = true;
-        }
-        else if (!include)
-        {
-            admitted = true;
-        }
+        hasInclude = hasInclude || include;
+        if ((include && included) || !rule->Match(value))
+            continue;
+        if (!include)
+            return false;
+        included = true;
     }
-    return admitted;
+    return included || !hasInclude;
 }
 
 bool SameMac(const std::vector<uint8_t>& mac, const PacketItem& packet,
@@ -91,12 +88,12 @@ bool CFilter::IsOwnAddress(uint32_t address, bool isLocal) const
 
 bool CFilter::CheckParamsIp(uint32_t address) const
 {
-    return Admits(m_paramsIp, address);
+    return RulesAdmit(m_paramsIp, address);
 }
 
 bool CFilter::CheckParamsPort(uint16_t port) const
 {
-    return Admits(m_paramsPort, port);
+    return RulesAdmit(m_paramsPort, port);
 }
 
 CFilterHost* CFilter::AddPacket(const PacketItem& packet)
@@ -113,13 +110,16 @@ CFilterHost* CFilter::AddPacket(const PacketItem& packet, int64_t now)
 
 CFilterHost* CFilter::AddPacket(const PacketItem& packet, const PacketContext& context)
 {
-    CTarnLocker::Guard hold(m_lock);
-    if (!m_bEnabled)
-        return nullptr;
+    CFilterHost* host = nullptr;
+    AddPackets(&packet, &context, 1, &host);
+    return host;
+}
 
+bool CFilter::Admits(const PacketItem& packet, const PacketContext& context, uint32_t& remote,
+                     bool& sent) const
+{
     // Direction. The source is tested first, so a packet between two addresses of the host
     // counts once, as sent.
-    bool sent;
     if (m_hostType == kCustomMac)
     {
         if (SameMac(m_mac, packet, packet.sourceMac))
@@ -127,7 +127,7 @@ CFilterHost* CFilter::AddPacket(const PacketItem& packet, const PacketContext& c
         else if (SameMac(m_mac, packet, packet.destinationMac))
             sent = false;
         else
-            return nullptr;
+            return false;
     }
     else
     {
@@ -136,27 +136,76 @@ CFilterHost* CFilter::AddPacket(const PacketItem& packet, const PacketContext& c
         else if (IsOwnAddress(packet.destinationAddress, context.destinationIsLocal))
             sent = false;
         else
-            return nullptr;
+            return false;
     }
 
     // A packet without ports carries port 0, which only rules admitting 0 let through.
-    const uint32_t remote = sent ? packet.destinationAddress : packet.sourceAddress;
+    remote = sent ? packet.destinationAddress : packet.sourceAddress;
     const uint16_t remotePort = sent ? packet.destinationPort : packet.sourcePort;
-    if (!CheckParamsIp(remote) || !CheckParamsPort(remotePort))
-        return nullptr;
+    return CheckParamsIp(remote) && CheckParamsPort(remotePort);
+}
 
+void CFilter::Count(CFilterHost& host, const PacketItem& packet, const PacketContext& context,
+                    bool sent)
+{
     const double length = packet.totalLength;
     (sent ? m_sent : m_received) += length;
-
-    CFilterHost* host = m_hosts.FindOrAdd(remote);
-    host->SetIp(remote); // marks the host modified
+    const uint32_t remote = sent ? packet.destinationAddress : packet.sourceAddress;
+    host.SetIp(remote); // marks the host modified
     if (sent)
-        host->SetSent(host->GetSent() + length);
+        host.SetSent(host.GetSent() + length);
     else
-        host->SetReceived(host->GetReceived() + length);
-    host->SetLastUpdate(context.now);
-    host->SetFilter(this);
+        host.SetReceived(host.GetReceived() + length);
+    host.SetLastUpdate(context.now);
+    host.SetFilter(this);
+    m_history.AddTrafficHeld(sent ? 0 : length, sent ? length : 0, context.now);
+}
 
-    m_history.AddTraffic(sent ? 0 : length, sent ? length : 0, context.now);
-    return host;
+void CFilter::AddPackets(const PacketItem* packets, const PacketContext* contexts, size_t count,
+                         CFilterHost** hosts)
+{
+    std::fill(hosts, hosts + count, nullptr);
+    CTarnLocker::Guard hold(m_lock);
+    if (!m_bEnabled)
+        return;
+
+    // Host records are too many to stay in the processor's caches, and a lookup that waits for
+    // memory waits about as long as counting a packet takes. So a stretch of packets goes in
+    // three passes: decide and start loading each remote's index entry; look each up (or add
+    // it, in packet order) and start loading its record; then count. Each pass finds in the
+    // cache what the pass before asked for.
+    constexpr size_t kStretch = 32;
+    struct Admitted
+    {
+        size_t packet;
+        uint32_t remote;
+        bool sent;
+    };
+    for (size_t first = 0; first < count; first += kStretch)
+    {
+        const size_t end = std::min(count, first + kStretch);
+        Admitted admitted[kStretch];
+        size_t admittedCount = 0;
+        for (size_t i = first; i < end; ++i)
+        {
+            Admitted& next = admitted[admittedCount];
+            if (Admits(packets[i], contexts[i], next.remote, next.sent))
+            {
+                next.packet = i;
+                m_hosts.PrefetchHeld(next.remote);
+                ++admittedCount;
+            }
+        }
+        for (size_t j = 0; j < admittedCount; ++j)
+        {
+            CFilterHost* host = m_hosts.FindOrAddHeld(admitted[j].remote);
+            __builtin_prefetch(host, 1);
+            hosts[admitted[j].packet] = host;
+        }
+        for (size_t j = 0; j < admittedCount; ++j)
+        {
+            const size_t i = admitted[j].packet;
+            Count(*hosts[i], packets[i], contexts[i], admitted[j].sent);
+        }
+    }
 }

@@ -12,16 +12,20 @@
 #include "PacketItem.h"
 #include "TarnLocker.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CFilterFactory;
+
 // What the packet worker learns once per packet and hands to every filter.
 struct PacketContext
 {
-    int64_t now;             // seconds since 1970, UTC
-    bool sourceIsLocal;      // the packet's addresses among this computer's own
+    int64_t now; // seconds since 1970, UTC
+    // Whether the packet's source and destination are among this computer's own addresses.
+    bool sourceIsLocal;
     bool destinationIsLocal;
 };
 
@@ -85,7 +89,7 @@ public:
 class CFilter final : public Filter
 {
 public:
-    CFilter() = default;
+    CFilter() : m_hosts(m_lock), m_history(m_lock) {}
     CFilter(const CFilter&) = delete;
     CFilter& operator=(const CFilter&) = delete;
 
@@ -137,6 +141,11 @@ public:
     // local.
     CFilterHost* AddPacket(const PacketItem& packet, int64_t now);
     CFilterHost* AddPacket(const PacketItem& packet);
+    // Counts count packets in their order as AddPacket counts each, holding the lock once;
+    // hosts[i] receives packet i's host record or null. The packet worker's way in: the lookups
+    // of a batch's hosts overlap instead of each waiting for memory in turn.
+    void AddPackets(const PacketItem* packets, const PacketContext* contexts, size_t count,
+                    CFilterHost** hosts);
 
     // Whether address belongs to the filter's host: the "Custom IP" address, or else one of this
     // computer's addresses, which isLocal tells (the worker asks the adapter manager once a
@@ -147,15 +156,29 @@ public:
     void ClearParamsIp();                      // takes the lock
     void ClearParamsPort();                    // takes the lock
 
-    // A new registered filter with copies of this one's rules, name, host and store-hosts flag,
-    // disabled, unstored, with the smallest unused id and no totals, hosts or days.
+    // A new filter with copies of this one's rules, name, host and store-hosts flag, disabled,
+    // unstored, without totals, hosts or days, registered in the registry that holds this one
+    // under the smallest id unused there. Null when this one is not registered.
     CFilter* Clone();
 
+    // The registry that holds the filter: set by the registry as it registers it, before any
+    // other thread can reach it; null before.
+    void SetRegistry(CFilterFactory* registry) { m_pRegistry = registry; }
+    CFilterFactory* GetRegistry() const { return m_pRegistry; }
+
+    // Both collections are guarded by the filter's own lock: their GetLock() is GetLock().
     CHostCacheImpl<CFilterHost>& GetHosts() { return m_hosts; }
     CHistoryCache& GetHistory() { return m_history; }
     CTarnLocker& GetLock() const { return m_lock; }
 
 private:
+    // Whether the packet counts here and, when it does, its remote address and direction.
+    bool Admits(const PacketItem& packet, const PacketContext& context, uint32_t& remote,
+                bool& sent) const;
+    void Count(CFilterHost& host, const PacketItem& packet, const PacketContext& context,
+               bool sent);
+
+    mutable CTarnLocker m_lock; // first: the collections are built on it
     std::vector<std::unique_ptr<IFilterParamIp>> m_paramsIp;
     std::vector<std::unique_ptr<IFilterParamPort>> m_paramsPort;
     CHostCacheImpl<CFilterHost> m_hosts;
@@ -170,5 +193,5 @@ private:
     bool m_bStored = false;
     int m_hostType = kMyComputer;
     std::vector<uint8_t> m_mac;
-    mutable CTarnLocker m_lock;
+    CFilterFactory* m_pRegistry = nullptr;
 };

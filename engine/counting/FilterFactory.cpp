@@ -1,4 +1,4 @@
-// The filter registry, and cloning a filter into it.
+// The filter registry, and cloning a filter into the registry that holds it.
 #include "FilterFactory.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@ std::unique_ptr<Filter> CFilterFactory::CreateFilter()
 
 void CFilterFactory::AddFilter(std::unique_ptr<Filter> filter)
 {
+    static_cast<CFilter&>(*filter).SetRegistry(this);
     CTarnLocker::Guard hold(m_lock);
     m_filters.push_back(std::move(filter));
 }
@@ -41,6 +42,7 @@ CFilter* CFilterFactory::CreateNewFilter(bool enabled)
     auto filter = std::make_unique<CFilter>();
     filter->SetId(FindUnusedId());
     filter->SetEnabled(enabled);
+    filter->SetRegistry(this);
     CFilter* created = filter.get();
     m_filters.push_back(std::move(filter));
     return created;
@@ -57,7 +59,7 @@ void CFilterFactory::SaveFilter(Filter& filter)
     m_pStore->SavePortParams(filter);
 }
 
-void CFilterFactory::RemoveFilter(Filter* filter)
+void CFilterFactory::RemoveFilter(Filter* filter, CPendingHosts* pendingHosts)
 {
     std::optional<CTarnLocker::Guard> holdStore;
     if (m_pStore)
@@ -72,6 +74,11 @@ void CFilterFactory::RemoveFilter(Filter* filter)
             return;
         removed = std::move(*found);
         m_filters.erase(found);
+        // The worker counts and queues hosts under the registry's lock, so none of this filter's
+        // hosts can be queued after this. A host's owner is written only while it counts.
+        if (pendingHosts)
+            pendingHosts->RemoveIf([doomed = removed.get()](CFilterHost* host)
+                                   { return host->GetFilter() == doomed; });
     }
     int id;
     {
@@ -85,7 +92,11 @@ void CFilterFactory::RemoveFilter(Filter* filter)
 
 CFilter* CFilter::Clone()
 {
-    CFilter* copy = CFilterFactory::Instance().CreateNewFilter(false);
+    // The copy belongs beside its source, under an id unused there; the registry pointer is set
+    // before the filter is registered, so it never changes while another thread can see it.
+    if (!m_pRegistry)
+        return nullptr;
+    CFilter* copy = m_pRegistry->CreateNewFilter(false);
 
     CTarnLocker::Guard hold(m_lock);
     for (const auto& rule : m_paramsIp)

@@ -4,6 +4,7 @@
 
 #include "FilterManager.h"
 #include "FilterStore.h"
+#include "PendingHosts.h"
 #include "TarnLocker.h"
 
 #include <memory>
@@ -35,9 +36,15 @@ public:
     // the store's to report.
     void SaveFilter(Filter& filter);
     // Takes the filter out of the registry, destroys it with its rules, hosts and days, and
-    // deletes its rows. The store's lock is held throughout, so the saver never meets a filter
-    // that is being freed. The caller has taken its hosts out of the pending set and the lists.
-    void RemoveFilter(Filter* filter);
+    // deletes its rows; a filter that is not registered is left alone. The locks follow the one
+    // order that the saver (store, registry, filter) and the packet worker (registry, filter,
+    // pending set) keep too: the store's lock for the whole removal, so the saver never meets
+    // a filter that is being freed; inside it the registry's, while the filter leaves the list
+    // and its hosts leave pendingHosts, so the worker can neither count into it nor queue one of
+    // its hosts again; the pending set's lock last. The caller holds no filter's lock and no
+    // pending set's lock, and the registry's only together with the store's taken before it;
+    // it has taken the hosts out of its lists.
+    void RemoveFilter(Filter* filter, CPendingHosts* pendingHosts = nullptr);
 
     // Held by whoever walks the list while other threads may add or remove filters.
     CTarnLocker& GetLock() { return m_lock; }

@@ -5,6 +5,7 @@
 #include "Storable.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class Filter;
@@ -33,7 +34,9 @@ protected:
     ~IFilterHost() = default;
 };
 
-class CFilterHost final : public IFilterHost
+// One cache line each: the packet worker touches a counted host's address, mark, totals and
+// time together, for every packet, among hosts far too many to stay in the processor's caches.
+class alignas(64) CFilterHost final : public IFilterHost
 {
 public:
     void SetStored(bool stored) override { m_bStored = stored; }
@@ -55,22 +58,39 @@ public:
     int64_t GetLastUpdate() const override { return m_lastUpdate; }
     void SetFilter(Filter* owner) override { m_pFilter = owner; }
     Filter* GetFilter() const override { return m_pFilter; }
-    void SetHostName(const std::string& name) override { m_hostName = name; }
-    const std::string& GetHostName() const override { return m_hostName; }
+    void SetHostName(const std::string& name) override;
+    const std::string& GetHostName() const override;
     void SetListRow(int row) override { m_listRow = row; }
     int GetListRow() const override { return m_listRow; }
 
 private:
     friend class CPendingHosts;
 
-    uint32_t m_address = 0;
-    bool m_bModified = false;
-    bool m_bStored = false;
     double m_received = 0;
     double m_sent = 0;
     int64_t m_lastUpdate = 0;
-    std::string m_hostName;
-    Filter* m_pFilter = nullptr;
-    int m_listRow = -1;
+    uint32_t m_address = 0;
+    bool m_bModified = false;
+    bool m_bStored = false;
     bool m_bPending = false; // waiting in the pending-host set; guarded by that set's lock
+    int m_listRow = -1;
+    Filter* m_pFilter = nullptr;
+    // Set for the hosts the view shows only, so kept apart; null while empty.
+    std::unique_ptr<std::string> m_hostName;
 };
+
+static_assert(sizeof(CFilterHost) == 64, "a host record fills one cache line");
+
+inline void CFilterHost::SetHostName(const std::string& name)
+{
+    if (m_hostName)
+        *m_hostName = name;
+    else if (!name.empty())
+        m_hostName = std::make_unique<std::string>(name);
+}
+
+inline const std::string& CFilterHost::GetHostName() const
+{
+    static const std::string empty;
+    return m_hostName ? *m_hostName : empty;
+}

@@ -8,7 +8,9 @@ class Filter;
 class IFilterStore
 {
 public:
-    // Taken before the registry's lock and any filter's lock, never while holding one of them.
+    // Taken before the registry's lock and any filter's lock, never while holding one of them
+    // (nor the pending-host set's lock, which comes last of all). Whoever frees filters holds
+    // it, so the saver, holding it, never meets a filter that is being freed.
     virtual CTarnLocker& GetStoreLock() = 0;
     // Each reports its own failures and never throws.
     virtual void SaveFilter(Filter& filter) = 0;     // the filter's own row

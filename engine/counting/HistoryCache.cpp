@@ -1,6 +1,14 @@
 // The per-filter day collection.
 #include "HistoryCache.h"
 
+CHistoryCache::CHistoryCache() : m_ownLock(std::make_unique<CTarnLocker>()), m_lock(*m_ownLock)
+{
+}
+
+CHistoryCache::CHistoryCache(CTarnLocker& ownerLock) : m_lock(ownerLock)
+{
+}
+
 HistoryItem* CHistoryCache::Insert(int64_t day)
 {
     HistoryItem* item = &m_days[day];
@@ -12,9 +20,19 @@ HistoryItem* CHistoryCache::Insert(int64_t day)
 void CHistoryCache::AddTraffic(double received, double sent, int64_t time)
 {
     CTarnLocker::Guard hold(m_lock);
+    AddTrafficHeld(received, sent, time);
+}
+
+void CHistoryCache::AddTrafficHeld(double received, double sent, int64_t time)
+{
     const int64_t day = m_dayKeys.GetDayStart(time);
-    auto found = m_days.find(day);
-    HistoryItem* item = found != m_days.end() ? &found->second : Insert(day);
+    HistoryItem* item = m_pLastDay;
+    if (!item || item->GetDay() != day)
+    {
+        const auto found = m_days.find(day);
+        item = found != m_days.end() ? &found->second : Insert(day);
+        m_pLastDay = item;
+    }
     item->SetReceived(item->GetReceived() + received);
     item->SetSent(item->GetSent() + sent);
     item->SetModified(true);
@@ -46,6 +64,7 @@ void CHistoryCache::RemoveAll()
     CTarnLocker::Guard hold(m_lock);
     m_days.clear();
     m_order.clear();
+    m_pLastDay = nullptr;
 }
 
 int CHistoryCache::GetCount()

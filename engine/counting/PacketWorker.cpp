@@ -3,6 +3,7 @@
 
 #include "AdapterManager.h"
 
+#include <algorithm>
 
 CPacketWorker::CPacketWorker(CPacketQueue& queue, CFilterFactory& filters,
                              CPendingHosts& pendingHosts)
@@ -21,8 +22,8 @@ void CPacketWorker::Execute()
             continue;
         }
         // A stop ends the batch too: records not yet counted are dropped with the queue's.
-        for (size_t i = 0; i < batch.size() && !m_bStopRequested; ++i)
-            CountPacket(batch[i]);
+        for (size_t first = 0; first < batch.size() && !m_bStopRequested; first += kStretch)
+            CountStretch(&batch[first], std::min(kStretch, batch.size() - first));
         batch.clear();
     }
 }
@@ -35,16 +36,39 @@ void CPacketWorker::Stop()
 
 void CPacketWorker::CountPacket(const PacketItem& packet)
 {
-    // Which addresses are this computer's is asked once here rather than by every filter.
+    CountStretch(&packet, 1);
+}
+
+void CPacketWorker::CountPackets(const PacketItem* packets, size_t count)
+{
+    for (size_t first = 0; first < count; first += kStretch)
+        CountStretch(packets + first, std::min(kStretch, count - first));
+}
+
+void CPacketWorker::CountStretch(const PacketItem* packets, size_t count)
+{
+    // Which addresses are this computer's is asked once a packet here rather than by every
+    // filter.
     const CAdapterManager& adapters = CAdapterManager::Instance();
-    const PacketContext context{m_clock.Now(), adapters.IsLocalAddress(packet.sourceAddress),
-                                adapters.IsLocalAddress(packet.destinationAddress)};
-    // Filters are removed only under this lock, so none can vanish while it counts.
+    PacketContext contexts[kStretch];
+    const int64_t now = m_clock.Now();
+    for (size_t i = 0; i < count; ++i)
+        contexts[i] = PacketContext{now, adapters.IsLocalAddress(packets[i].sourceAddress),
+                                    adapters.IsLocalAddress(packets[i].destinationAddress)};
+
+    // Filters are removed only under this lock, so none can vanish while it counts, and none of
+    // a removed filter's hosts is queued after it left. Each filter counts the whole stretch
+    // under one hold of its own lock; its hosts are queued after it let go of it.
+    CFilterHost* hosts[kStretch];
     CTarnLocker::Guard hold(m_filters.GetLock());
-    for (int i = 0; i < m_filters.GetCount(); ++i)
+    for (int f = 0; f < m_filters.GetCount(); ++f)
     {
-        auto* filter = static_cast<CFilter*>(m_filters.GetFilter(i));
-        if (CFilterHost* host = filter->AddPacket(packet, context))
-            m_pendingHosts.Add(host);
+        auto* filter = static_cast<CFilter*>(m_filters.GetFilter(f));
+        filter->AddPackets(packets, contexts, count, hosts);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (hosts[i])
+                m_pendingHosts.Add(hosts[i]);
+        }
     }
 }

@@ -1,4 +1,4 @@
-// The packet worker: takes parsed packets from the queue one at a time and offers each to every
+// The packet worker: takes parsed packets from the queue in order and offers each to every
 // filter of the registry, collecting the host records that counted it. The main view owns it and
 // runs it on its own thread.
 #pragma once
@@ -24,9 +24,19 @@ public:
 
     // Offers one packet to every filter, in registry order. On the worker's thread only.
     void CountPacket(const PacketItem& packet);
+    // The same for packets in their order, kStretch at a time.
+    void CountPackets(const PacketItem* packets, size_t count);
+
+    // Packets counted per hold of the locks: the filter list waits at most this many packets'
+    // counting for a change, and a filter's lock as many packets' counting in that filter.
+    static constexpr size_t kStretch = 64;
 
 private:
     static constexpr DWORD kPollMs = 100;
+
+    // Offers at most kStretch packets to every filter, each filter taking them all at once: one
+    // hold of the registry's lock, and of each filter's lock, per stretch.
+    void CountStretch(const PacketItem* packets, size_t count);
 
     CPacketQueue& m_queue;
     CFilterFactory& m_filters;

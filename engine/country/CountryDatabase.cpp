@@ -191,21 +191,28 @@ CountryNode* CCountryDatabase::Insert(std::unique_ptr<CountryNode>& root, uint32
 
 void CCountryDatabase::LoadNames(const std::string& path)
 {
-    const File file = OpenFile(path, "r");
-    char piece[1024];
-    while (fgets(piece, sizeof piece, file.get()))
+    // Whole lines, however long: a line read in pieces of a fixed size would make the rest of a
+    // long line a line of its own, and its text a country code. Text mode: CR LF reads as LF.
+    const std::vector<uint8_t> data = ReadAll(OpenFile(path, "r").get());
+    const char* const end = reinterpret_cast<const char*>(data.data()) + data.size();
+    for (const char* start = reinterpret_cast<const char*>(data.data()); start < end;)
     {
-        const char* p = piece;
+        const char* lineEnd = std::find(start, end, '\n');
+        // A NUL byte ends the line's text, as it ends a C string.
+        const std::string line(start, lineEnd);
+        start = lineEnd == end ? end : lineEnd + 1;
+
+        const char* p = line.c_str();
         while (*p == '\t')
             ++p;
         // The code ends at the first tab, or at the line end of a line without one.
-        const size_t codeLength = std::strcspn(p, "\t\r\n");
+        const size_t codeLength = std::strcspn(p, "\t\r");
         if (codeLength == 0)
             continue;
         std::string code(p, codeLength);
         p += codeLength;
-        p += std::strspn(p, "\t\r\n");
-        std::string name(p, std::strcspn(p, "\t\r\n"));
+        p += std::strspn(p, "\t\r");
+        std::string name(p, std::strcspn(p, "\t\r"));
         m_names.insert_or_assign(std::move(code), std::move(name));
     }
 }

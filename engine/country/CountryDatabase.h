@@ -45,7 +45,8 @@ public:
     // opened or names bucket bits outside 1 to 16; nothing is loaded then.
     void LoadRanges(const std::string& path);
 
-    // Reads the text table of code, tab, name lines; a later line for a code replaces its name.
+    // Reads the text table of code, tab, name lines of any length; a later line for a code
+    // replaces its name.
     // Throws as LoadRanges when the file cannot be opened; names read before stay.
     void LoadNames(const std::string& path);
 

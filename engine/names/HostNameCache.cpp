@@ -155,12 +155,9 @@ bool CHostNameCache::LookUpName(uint32_t address, std::string& name)
 
 void CHostNameCache::KeepName(uint32_t address, const std::string& name)
 {
-    {
-        CTarnLocker::Guard hold(GetLock());
-        HostNameEntry* entry = CHostCacheImpl::Add(address);
-        entry->address = address;
-        entry->name = name;
-    }
+    // The address may have got its entry while it was looked up (a forward lookup's answer, or
+    // the loader's): it keeps its one position.
+    SetName(address, name);
     // A dotted name is stored as well, so that the address is not looked up again next run.
     if (m_pStore)
         m_pStore->AddHostName(address, name.c_str());
@@ -198,19 +195,15 @@ bool CHostNameCache::ResolveName(const std::string& name, uint32_t& address)
 void CHostNameCache::SetName(uint32_t address, const std::string& name)
 {
     CTarnLocker::Guard hold(GetLock());
-    HostNameEntry* entry = Find(address);
-    if (!entry)
-        entry = CHostCacheImpl::Add(address);
+    HostNameEntry* entry = FindOrAdd(address);
     entry->address = address;
     entry->name = name;
 }
 
 void CHostNameCache::Add(uint32_t address, const std::string& name)
 {
-    CTarnLocker::Guard hold(GetLock());
-    HostNameEntry* entry = CHostCacheImpl::Add(address);
-    entry->address = address;
-    entry->name = name;
+    // An address with two rows in the database keeps one position and the later name.
+    SetName(address, name);
 }
 
 void CHostNameCache::First()

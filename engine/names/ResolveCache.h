@@ -8,8 +8,8 @@
 class IResolveCache
 {
 public:
-    // Sets the address's name (network byte order, UTF-8), creating the entry or replacing its
-    // name, and appends the address to the cache's order.
+    // Sets the address's name (network byte order, UTF-8): a new entry is appended to the cache's
+    // order, an address already there keeps its position and takes the new name.
     virtual void Add(uint32_t address, const std::string& name) = 0;
 
     // A walk in the cache's order: First, read, then Next and read again while Next returns

@@ -158,6 +158,14 @@ TEST(DatabaseCrash, AKilledSaveLeavesASoundFileWithEverySaveThatCompleted)
         EXPECT_EQ(
             SqlRows(db, "select ID, ID_DATE from HISTORY group by ID, ID_DATE having count(*) > 1"),
             "");
+        // Each filter's row, days and hosts are saved together: its totals are the sums of its
+        // hosts and of its days, whatever the kill interrupted.
+        EXPECT_EQ(SqlRows(db, "select ID, RECV + SENT from MAIN where RECV + SENT <>"
+                              " (select ifnull(sum(RECV + SENT), 0) from HOSTS where ID = MAIN.ID)"
+                              " or RECV + SENT <>"
+                              " (select ifnull(sum(RECV + SENT), 0) from HISTORY"
+                              " where ID = MAIN.ID)"),
+                  "");
         const Totals file = FileTotals(db);
         EXPECT_GE(file.main, completed.main) << "save " << completed.save;
         EXPECT_GE(file.hosts, completed.hosts) << "save " << completed.save;

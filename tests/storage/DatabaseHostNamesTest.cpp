@@ -2,6 +2,11 @@
 
 #include <winsock2.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 namespace
 {
 constexpr int64_t kRunStart = 1700000000; // an arbitrary clock reading for the run's first name
@@ -24,6 +29,40 @@ const char kRefusingHostNames[] =
     "create table REFUSED(NAME text);"
     "create trigger refuse before insert on HOSTNAMES when new.NAME in (select NAME from REFUSED) "
     "begin select raise(abort, 'name refused'); end;";
+
+// Notes, at each failure it hears of, whether another thread could take the database's lock
+// then (waiting at most a second for it): the thread that reports must not hold it.
+class LockProbingListener : public IDatabaseListener
+{
+public:
+    explicit LockProbingListener(CDatabaseManager& manager) : m_manager(manager) {}
+    ~LockProbingListener()
+    {
+        for (std::thread& probe : m_probes)
+            probe.join();
+    }
+
+    void OnDatabaseError(const CTarnException&) override
+    {
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        m_probes.emplace_back(
+            [this, taken]
+            {
+                m_manager.IsOpen(); // takes the lock
+                *taken = true;
+            });
+        const DWORD start = GetTickCount();
+        while (!*taken && GetTickCount() - start < 1000)
+            Sleep(1);
+        lockFree.push_back(*taken);
+    }
+
+    std::vector<bool> lockFree;
+
+private:
+    CDatabaseManager& m_manager;
+    std::vector<std::thread> m_probes;
+};
 
 class DatabaseHostNames : public OpenDatabase
 {
@@ -167,5 +206,22 @@ TEST_F(DatabaseHostNames, TheShutdownFlushWritesWhatAFailedOneKept)
     manager.FlushHostNames();
     EXPECT_EQ(WrittenCount(), "3");
     EXPECT_EQ(listener.errors.size(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(DatabaseHostNames, AFailedWriteStartedByANameIsReportedWithoutTheDatabaseLock)
+{
+    // The resolver's thread hears of it: holding the database meanwhile would stall every
+    // thread that saves or loads, and deadlock a listener that waits for one of them.
+    LockProbingListener probe(manager);
+    manager.SetListener(&probe);
+    Fill("insert into REFUSED values ('host.example');");
+    AddNames(1, kRunStart);
+    AddNames(99, kRunStart + 601); // the 100th name starts the write, which the table refuses
+    manager.FlushHostNames();      // as at shutdown
+    manager.SetListener(&listener);
+    EXPECT_EQ(probe.lockFree, (std::vector<bool>{true, true}));
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <winsock2.h>
 
+#include <optional>
 #include <utility>
 
 namespace
@@ -41,20 +42,21 @@ TEST_F(DatabaseLoad, MainRowsBecomeRegisteredStoredFiltersWithTheHostTypeOfTheir
         const char* name;
         double received, sent;
         int hostType;
-        uint32_t address;
+        // Unset where the filter never uses it: a MAC filter's address is whatever inet_addr
+        // makes of the MAC text.
+        std::optional<uint32_t> address;
         std::vector<uint8_t> mac;
         bool storeHosts, enabled;
     };
     const Expected expected[] = {
         {4, "Internet", 1.5e10, 2500, Filter::kMyComputer, 0, {}, true, true},
         {2, "Peer", 10, 20, Filter::kCustomIp, Ip("10.0.0.5"), {}, false, false},
-        // A MAC text is no dotted address: the filter also gets the all-ones address.
         {7,
          "Printer",
          0,
          0,
          Filter::kCustomMac,
-         0xFFFFFFFF,
+         std::nullopt,
          {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E},
          true,
          true},
@@ -69,7 +71,10 @@ TEST_F(DatabaseLoad, MainRowsBecomeRegisteredStoredFiltersWithTheHostTypeOfTheir
         EXPECT_EQ(filter.GetReceived(), expected[i].received);
         EXPECT_EQ(filter.GetSent(), expected[i].sent);
         EXPECT_EQ(filter.GetHostType(), expected[i].hostType);
-        EXPECT_EQ(filter.GetIp(), expected[i].address);
+        if (expected[i].address)
+        {
+            EXPECT_EQ(filter.GetIp(), *expected[i].address);
+        }
         EXPECT_EQ(filter.GetMac(), expected[i].mac);
         EXPECT_EQ(filter.GetStoreHosts(), expected[i].storeHosts);
         EXPECT_EQ(filter.IsEnabled(), expected[i].enabled);
@@ -121,12 +126,12 @@ TEST_F(DatabaseLoad, RulesLoadInTableOrderWithTheirDefaults)
     {
         int type;
         const char* ip1;
-        uint32_t ip2;
+        std::optional<uint32_t> ip2; // unset for a single address, which has none
         int action;
     };
     const IpRule ipRules[] = {
         {2, "192.168.0.0", Ip("255.255.0.0"), 1},
-        {0, "10.0.0.1", 0xFFFFFFFF, 0}, // ACTION NULL: exclude; IP2 NULL: no address
+        {0, "10.0.0.1", std::nullopt, 0}, // ACTION NULL: exclude
         {1, "10.0.0.10", Ip("10.0.0.20"), 0},
     };
     ASSERT_EQ(web.GetParamIpCount(), 3);
@@ -136,7 +141,10 @@ TEST_F(DatabaseLoad, RulesLoadInTableOrderWithTheirDefaults)
         const IFilterParamIp* rule = web.GetParamIp(i);
         EXPECT_EQ(rule->GetType(), ipRules[i].type);
         EXPECT_EQ(rule->GetIp1(), Ip(ipRules[i].ip1));
-        EXPECT_EQ(rule->GetIp2(), ipRules[i].ip2);
+        if (ipRules[i].ip2)
+        {
+            EXPECT_EQ(rule->GetIp2(), *ipRules[i].ip2);
+        }
         EXPECT_EQ(rule->GetAction(), ipRules[i].action);
     }
 
@@ -283,9 +291,17 @@ public:
 
 TEST_F(DatabaseLoad, HostNamesGoToTheCacheInTableOrder)
 {
-    Open();
-    Fill("insert into HOSTNAMES values ('10.0.0.2', 'peer.example'), ('10.0.0.1', '10.0.0.1'),"
-         " ('10.0.0.3', NULL), ('10.0.0.4', 'o''brien.example');");
+    // Another program indexed the names, and its statistics make that index the cheaper way to
+    // read the whole table: a query without an order follows it (addresses sorted as text).
+    Open("create table HOSTNAMES(HOST char(16), NAME text);"
+         "insert into HOSTNAMES values ('10.0.0.2', 'peer.example'), ('10.0.0.1', '10.0.0.1'),"
+         " ('10.0.0.3', NULL), ('10.0.0.4', 'o''brien.example');"
+         "create index HOSTNAMES_BY_HOST on HOSTNAMES(HOST, NAME); analyze;"
+         "delete from sqlite_stat1;"
+         "insert into sqlite_stat1 values ('HOSTNAMES', NULL, '4 sz=250'),"
+         " ('HOSTNAMES', 'HOSTNAMES_BY_HOST', '4 1 1 sz=10');");
+    ASSERT_NE(Rows("explain query plan select * from HOSTNAMES").find("HOSTNAMES_BY_HOST"),
+              std::string::npos);
     RecordingCache cache;
     manager.LoadHostNames(cache);
     EXPECT_TRUE(listener.errors.empty());

@@ -1,9 +1,13 @@
 #include "DatabaseTestSupport.h"
 
+#include "FilterFactory.h"
+
 #include "SqlRows.h"
 #include "TarnSQLiteException.h"
 #include "TempFolder.h"
 #include "TextConversion.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,7 @@ protected:
     RecordingListener listener;
     CDatabaseManager manager;
     CTarnSQLiteDB inspect{0}; // fails at once on a locked file instead of after a minute
+    CFilterFactory registry;
 };
 
 TEST_F(DatabaseManager, ANewFileGetsTheSevenTablesAndTheCurrentVersion)
@@ -200,7 +205,7 @@ TEST_F(DatabaseManager, AFailedUpgradeLeavesTheFileAsItWas)
                   "SQLITE_CONSTRAINT[19]: NOT NULL constraint failed: PORT_FILTER.TYPE");
         EXPECT_TRUE(caseListener.errors[0].display);
         EXPECT_EQ(caseManager.GetVersion(), c.version);
-        EXPECT_TRUE(caseManager.IsOpen());
+        EXPECT_FALSE(caseManager.IsOpen()); // nothing is written into a file left half checked
         EXPECT_EQ(DumpDatabase(db), before);
         EXPECT_NO_THROW(db.RunSql("begin immediate; commit;")); // no transaction left open
     }
@@ -229,12 +234,59 @@ TEST_F(DatabaseManager, AFileThatIsNotADatabaseIsReportedAndLeftAlone)
     EXPECT_EQ(listener.errors[0].code, 26);
     EXPECT_TRUE(listener.errors[0].display);
     EXPECT_EQ(TempFolder::ReadBytes(path), text);
+    // Closed at once: nothing the run counts is ever written into it.
+    EXPECT_FALSE(manager.IsOpen());
+    manager.SaveFilter(*registry.CreateNewFilter(true));
+    EXPECT_EQ(listener.errors.back().text, "TARNSQLITE_ERROR[1000]: Database not open");
+    EXPECT_EQ(TempFolder::ReadBytes(path), text);
 }
 
-TEST_F(DatabaseManager, WithoutAListenerFailuresAreDropped)
+TEST_F(DatabaseManager, AFileThatCannotTakeTheLookupIndexesOpensAllTheSame)
+{
+    // The indexes only speed saving up. Another program writing the file keeps them out for as
+    // long as it writes, and the open neither fails nor waits for it the way a statement waits
+    // for a busy file (a minute); the first save after it has finished adds them.
+    {
+        CDatabaseManager earlier;
+        ASSERT_TRUE(earlier.Open(path.c_str()));
+    }
+    inspect.OpenFile(path.c_str());
+    inspect.RunSql("drop index HOSTS_ID_IP; drop index HISTORY_ID_DATE;"
+                   "insert into MAIN values (1, 'Web', 100, 200, '0.0.0.0', 1, 1);"
+                   "begin immediate;");
+
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(manager.Open(path.c_str()));
+    EXPECT_LT(GetTickCount() - start, 10000u);
+    EXPECT_TRUE(manager.IsOpen());
+    EXPECT_TRUE(listener.errors.empty()) << listener.errors[0].text;
+    inspect.RunSql("commit");
+    EXPECT_EQ(SqlRows(inspect, "select count(*) from sqlite_master where type = 'index'"), "0");
+
+    CFilterFactory filters;
+    EXPECT_TRUE(manager.LoadFilters(filters));
+    ASSERT_EQ(filters.GetCount(), 1);
+    manager.SaveAll(filters);
+    EXPECT_TRUE(listener.errors.empty()) << listener.errors[0].text;
+    inspect.OpenFile(path.c_str()); // reads the schema the save changed
+    EXPECT_EQ(SqlRows(inspect, "select name from sqlite_master where type = 'index' order by name"),
+              "HISTORY_ID_DATE;HOSTS_ID_IP");
+}
+
+TEST_F(DatabaseManager, WithoutAListenerFailuresAreDroppedNotKept)
 {
     CDatabaseManager silent;
-    silent.Open(folder.PathOf("missing folder\\traffic.db").c_str());
+    EXPECT_FALSE(silent.Open(folder.PathOf("missing folder\\traffic.db").c_str()));
     EXPECT_FALSE(silent.IsOpen());
+    CFilterFactory filters;
+    EXPECT_FALSE(silent.LoadFilters(filters));
+    silent.FlushHostNames();
+
+    // A listener set afterwards hears of its own failures only, not of those before it.
+    silent.SetListener(&listener);
+    EXPECT_TRUE(listener.errors.empty());
+    silent.DeleteFilter(1);
+    ASSERT_EQ(listener.errors.size(), 1u);
+    EXPECT_EQ(listener.errors[0].text, "TARNSQLITE_ERROR[1000]: Database not open");
 }
 } // namespace

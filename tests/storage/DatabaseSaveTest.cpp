@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -31,6 +33,17 @@ std::string Dotted(uint32_t address)
     in_addr value;
     value.s_addr = address;
     return inet_ntoa(value);
+}
+
+// A whole number of bytes as the file shows a float column.
+std::string WholeText(double value)
+{
+    return std::to_string(static_cast<long long>(value)) + ".0";
+}
+
+bool FileExists(const std::string& utf8Path)
+{
+    return GetFileAttributesW(FromUtf8(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The faults a test can switch on: triggers that make one kind of write fail while a row of
@@ -466,7 +479,8 @@ TEST_F(DatabaseSave, EachSaveReportsWithTheFlagItsCallerNeeds)
         {"SavePortParams", [&] { closed.SavePortParams(filter); }, {true}},
         {"SaveHistory", [&] { closed.SaveHistory(filter); }, {false}},
         {"SaveHosts", [&] { closed.SaveHosts(filter); }, {false}},
-        {"SaveAll", [&] { closed.SaveAll(registry); }, {false, false, false}},
+        // One transaction per filter: its row, days and hosts fail together.
+        {"SaveAll", [&] { closed.SaveAll(registry); }, {false}},
     };
     for (const Case& c : cases)
     {
@@ -594,6 +608,184 @@ TEST_F(DatabaseSave, DaysOfAFailedSaveAreAllWrittenByTheNext)
     ExpectNoErrors();
 }
 
+TEST_F(DatabaseSave, SaveAllWritesAFiltersRowDaysAndHostsTogetherOrNotAtAll)
+{
+    // Totals that reached the file without the days and hosts that make them up (or the other
+    // way round) would disagree with them for good.
+    InstallFaults();
+    CFilter& failing = AddFilter(1, "Failing");
+    CFilter& other = AddFilter(2, "Other");
+    const int64_t time = ParseDbTime("2014-03-05 12:00:00", true);
+    for (CFilter* filter : {&failing, &other})
+    {
+        filter->SetReceived(10);
+        CountHost(*filter, "10.0.0.1", 10, 0, time);
+        CountDay(*filter, time, 10, 0);
+    }
+    manager.SaveAll(registry);
+    ExpectNoErrors();
+    const std::string before = Rows("select * from MAIN where ID = 1") + "|" +
+                               Rows("select * from HISTORY where ID = 1") + "|" +
+                               Rows("select * from HOSTS where ID = 1 order by rowid");
+
+    for (const char* target : {"MAIN update", "HISTORY update", "HOSTS update", "HOSTS insert"})
+    {
+        SCOPED_TRACE(target);
+        for (CFilter* filter : {&failing, &other})
+        {
+            filter->SetReceived(filter->GetReceived() + 5);
+            CountHost(*filter, "10.0.0.1", 5, 0, time + 60);
+            CountHost(*filter, "10.0.0.2", 5, 0, time + 60);
+            CountDay(*filter, time + 60, 5, 0);
+        }
+        ClearFaults();
+        SetFault(target, "ABORT", 1);
+        manager.SaveAll(registry);
+
+        ASSERT_EQ(listener.errors.size(), 1u);
+        EXPECT_EQ(listener.errors[0].text, "SQLITE_CONSTRAINT[19]: injected");
+        listener.errors.clear();
+        EXPECT_EQ(Rows("select * from MAIN where ID = 1") + "|" +
+                      Rows("select * from HISTORY where ID = 1") + "|" +
+                      Rows("select * from HOSTS where ID = 1 order by rowid"),
+                  before);
+        EXPECT_EQ(Rows("select RECV from MAIN where ID = 2"), WholeText(other.GetReceived()));
+        EXPECT_TRUE(OtherCanWrite());
+    }
+
+    ClearFaults();
+    manager.SaveAll(registry);
+    ExpectNoErrors();
+    EXPECT_EQ(Rows("select ID, RECV from MAIN order by ID"), "1,30.0;2,30.0");
+    EXPECT_EQ(Rows("select ID, RECV from HISTORY order by ID"), "1,30.0;2,30.0");
+    EXPECT_EQ(Rows("select ID, IP, RECV from HOSTS order by ID, rowid"),
+              "1,10.0.0.1,30.0;1,10.0.0.2,20.0;2,10.0.0.1,30.0;2,10.0.0.2,20.0");
+}
+
+TEST_F(DatabaseSave, AStoredRecordWhoseRowIsGoneIsWrittenAgain)
+{
+    // Someone deleted the row (another program, or a Clear that raced a save): an update that
+    // changes no row must not count as written, or the record is never written again.
+    struct Case
+    {
+        const char* deleted;
+        const char* rows; // what the next save leaves in the file
+    };
+    const Case cases[] = {
+        {"delete from MAIN", "select ID, NAME, RECV from MAIN"},
+        {"delete from HISTORY", "select ID, ID_DATE, RECV from HISTORY"},
+        {"delete from HOSTS", "select ID, IP, RECV from HOSTS"},
+    };
+    const char* const expected[] = {"1,Gone,15.0", "1,2014-03-05,15.0", "1,10.0.0.1,15.0"};
+    const int64_t time = ParseDbTime("2014-03-05 12:00:00", true);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].deleted);
+        inspect.RunSql("delete from MAIN; delete from HISTORY; delete from HOSTS;");
+        CFilterFactory filters;
+        std::unique_ptr<Filter> made = filters.CreateFilter();
+        auto& filter = static_cast<CFilter&>(*made);
+        filters.AddFilter(std::move(made));
+        filter.SetId(1);
+        filter.SetName("Gone");
+        filter.SetReceived(10);
+        IFilterHost& host = CountHost(filter, "10.0.0.1", 10, 0, time);
+        CountDay(filter, time, 10, 0);
+        manager.SaveAll(filters);
+        ASSERT_TRUE(filter.IsStored());
+        ASSERT_TRUE(host.IsStored());
+
+        inspect.RunSql(cases[i].deleted);
+        filter.SetReceived(15);
+        CountHost(filter, "10.0.0.1", 5, 0, time + 1);
+        CountDay(filter, time + 1, 5, 0);
+        manager.SaveAll(filters);
+
+        EXPECT_EQ(Rows(cases[i].rows), expected[i]);
+        EXPECT_TRUE(filter.IsStored());
+        EXPECT_FALSE(host.IsModified());
+        ExpectNoErrors();
+    }
+}
+
+// Counts on a thread of its own, as the packet worker does, and tells whether it got through.
+class CountingThread
+{
+public:
+    explicit CountingThread(std::function<void()> count)
+        : m_thread(
+              [this, count]
+              {
+                  count();
+                  m_done = true;
+              })
+    {
+    }
+    ~CountingThread() { m_thread.join(); }
+
+    // Whether the count ended within timeoutMs.
+    bool EndsWithin(DWORD timeoutMs)
+    {
+        const DWORD start = GetTickCount();
+        while (!m_done && GetTickCount() - start < timeoutMs)
+            Sleep(5);
+        return m_done;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+TEST_F(DatabaseSave, CountingGoesOnWhileSaveAllWritesAndWhatItCountsIsSavedNext)
+{
+    CFilter& filter = AddFilter(1, "Busy");
+    const int64_t time = ParseDbTime("2014-03-05 12:00:00", true);
+    IFilterHost& counted = CountHost(filter, "10.0.0.1", 10, 0, time);
+    IFilterHost& quiet = CountHost(filter, "10.0.0.2", 10, 0, time);
+    CountDay(filter, time, 20, 0);
+    manager.SaveAll(registry);
+    CountHost(filter, "10.0.0.1", 10, 0, time + 1);
+    CountHost(filter, "10.0.0.2", 10, 0, time + 1);
+    CountDay(filter, time + 1, 20, 0);
+
+    // Another reader of the file holds the save at its COMMIT, after it has written everything:
+    // by then the journal exists, and the filter's state was copied long before.
+    inspect.RunSql("begin; select count(*) from MAIN;");
+    std::thread saver([&] { manager.SaveAll(registry); });
+    const std::string journal = path + "-journal";
+    const DWORD start = GetTickCount();
+    while (!FileExists(journal) && GetTickCount() - start < 10000)
+        Sleep(5);
+    EXPECT_TRUE(FileExists(journal)) << "the save never began to write";
+    {
+        CountingThread worker(
+            [&]
+            {
+                CTarnLocker::Guard hold(filter.GetLock());
+                CountHost(filter, "10.0.0.1", 7, 0, time + 2);
+                CountDay(filter, time + 2, 7, 0);
+            });
+        EXPECT_TRUE(worker.EndsWithin(2000)) << "the save holds the filter's lock while it writes";
+        inspect.RunSql("commit");
+    }
+    saver.join();
+    ExpectNoErrors();
+
+    // What was copied is in the file; what counted meanwhile stays to be written.
+    EXPECT_EQ(Rows("select IP, RECV from HOSTS order by rowid"), "10.0.0.1,20.0;10.0.0.2,20.0");
+    EXPECT_EQ(Rows("select RECV from HISTORY"), "40.0");
+    EXPECT_TRUE(counted.IsModified());
+    EXPECT_FALSE(quiet.IsModified());
+    EXPECT_TRUE(filter.GetHistoryItem(0)->IsModified());
+
+    manager.SaveAll(registry);
+    EXPECT_EQ(Rows("select IP, RECV from HOSTS order by rowid"), "10.0.0.1,27.0;10.0.0.2,20.0");
+    EXPECT_EQ(Rows("select RECV from HISTORY"), "47.0");
+    EXPECT_FALSE(counted.IsModified());
+    ExpectNoErrors();
+}
+
 TEST_F(DatabaseSave, AFailedRuleSaveKeepsTheRulesTheFileHad)
 {
     InstallFaults();
@@ -641,11 +833,6 @@ std::map<std::string, std::string> RowMap(const std::string& rows)
         start = end + 1;
     }
     return map;
-}
-
-std::string WholeText(double value)
-{
-    return std::to_string(static_cast<long long>(value)) + ".0";
 }
 
 std::string DateText(int64_t day)

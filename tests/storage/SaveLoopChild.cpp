@@ -89,31 +89,40 @@ uint32_t RemoteAddress(int filterId, int number)
                  static_cast<uint32_t>(number));
 }
 
+// Every byte counted goes to the filter's totals, to one host and to one day (today or one of
+// the last thirty), so that a file holding one save whole has totals equal to the sums of its
+// hosts and of its days.
 void Count(CFilter& filter, std::mt19937& random, int64_t now)
 {
+    const auto countDay = [&](double received, double sent)
+    {
+        const int64_t daysBack = random() % 2 ? 0 : static_cast<int64_t>(random() % 30);
+        filter.GetHistory().AddTraffic(received, sent, now - 86400 * daysBack);
+    };
     const int known = filter.GetHostCount();
     const int added = known == 0 ? kFirstHosts : kNewHostsPerSave;
     for (int i = 0; i < known / 10; ++i)
     {
         IFilterHost* host = filter.GetHost(static_cast<int>(random() % known));
+        const double bytes = 1 + random() % 1500;
         host->SetIp(host->GetIp());
-        host->SetReceived(host->GetReceived() + 1 + random() % 1500);
+        host->SetReceived(host->GetReceived() + bytes);
         host->SetLastUpdate(now);
+        filter.SetReceived(filter.GetReceived() + bytes);
+        countDay(bytes, 0);
     }
     for (int i = 0; i < added; ++i)
     {
         const uint32_t address = RemoteAddress(filter.GetId(), known + i);
         IFilterHost* host = filter.GetHosts().FindOrAdd(address);
+        const double bytes = 1 + random() % 1500;
         host->SetIp(address);
-        host->SetSent(host->GetSent() + 1 + random() % 1500);
+        host->SetSent(host->GetSent() + bytes);
         host->SetLastUpdate(now);
         host->SetFilter(&filter);
+        filter.SetSent(filter.GetSent() + bytes);
+        countDay(0, bytes);
     }
-    const double bytes = 1 + random() % 100000;
-    filter.SetReceived(filter.GetReceived() + bytes);
-    // Today and one of the last thirty days.
-    filter.GetHistory().AddTraffic(bytes, 1, now);
-    filter.GetHistory().AddTraffic(1, bytes, now - 86400 * static_cast<int64_t>(random() % 30));
 }
 
 // "save main hosts hostRows history": the totals the save wrote.

@@ -1,8 +1,5 @@
-// Top-level window lookup, closing and state for tgctl.
+// Top-level window lookup, closing, killing and state for tgctl.
 #include "TopWindow.h"
-
-#include "Handle.h"
-
 #include <cstdio>
 
 HWND FindTopWindow(const std::wstring& title)
@@ -25,14 +22,29 @@ HWND WaitForTopWindow(const std::wstring& title, DWORD timeoutMs)
 
 CloseOutcome CloseAndWait(HWND window, DWORD timeoutMs)
 {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    const fw::Handle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    const fw::Handle process = OpenWindowProcess(window, SYNCHRONIZE);
     if (!process || !PostMessageW(window, WM_CLOSE, 0, 0))
         return CloseOutcome::kFailed;
     return WaitForSingleObject(process.Get(), timeoutMs) == WAIT_OBJECT_0
                ? CloseOutcome::kEnded
                : CloseOutcome::kStillRunning;
+}
+
+fw::Handle OpenWindowProcess(HWND window, DWORD access)
+{
+    DWORD processId = 0;
+    if (!GetWindowThreadProcessId(window, &processId) || processId == 0)
+        return fw::Handle();
+    return fw::Handle(OpenProcess(access, FALSE, processId));
+}
+
+bool TerminateAndWait(HANDLE process, DWORD timeoutMs)
+{
+    // The exit code a killed process reports, as a shell reports a SIGKILL.
+    constexpr UINT kKilledExitCode = 137;
+    if (!TerminateProcess(process, kKilledExitCode))
+        return false;
+    return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
 }
 
 std::string DescribeState(HWND window)

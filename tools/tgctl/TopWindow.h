@@ -2,6 +2,8 @@
 // (or the system) would: tgctl's commands are made of these.
 #pragma once
 
+#include "Handle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -23,6 +25,14 @@ enum class CloseOutcome
 // Posts WM_CLOSE, as the window's close box does, and waits up to timeoutMs for the window's
 // process to end. Posted, not sent, so a program that answers with a modal box cannot block us.
 CloseOutcome CloseAndWait(HWND window, DWORD timeoutMs);
+
+// The process that owns the window, opened with these access rights; empty when it cannot be.
+fw::Handle OpenWindowProcess(HWND window, DWORD access);
+
+// Ends the process at once, as a crash or a power cut would: no message reaches it and nothing in
+// it runs again. Waits up to timeoutMs for it to be gone; true when it is. The process handle
+// needs PROCESS_TERMINATE and SYNCHRONIZE.
+bool TerminateAndWait(HANDLE process, DWORD timeoutMs);
 
 // One line of "name=value" pairs: visible, iconic, zoomed, foreground (0 or 1), show (the
 // placement's show command) and normal (the restored rectangle as left,top,right,bottom).

@@ -15,6 +15,7 @@ namespace
 {
 constexpr DWORD kDefaultWaitMs = 30000;
 constexpr DWORD kDefaultCloseMs = 60000;
+constexpr DWORD kDefaultKillMs = 10000;
 
 enum ExitCode
 {
@@ -34,6 +35,8 @@ int Usage()
                "  hide WINDOW            hide the window\n"
                "  state WINDOW           print visible, iconic, zoomed, foreground, show, normal\n"
                "  hold FILE              keep FILE open, shared with no one, until input ends\n"
+               "  kill WINDOW [MS]       print \"ready\"; at the first input, end the window's\n"
+               "                         process with TerminateProcess, print \"killed\"\n"
                "WINDOW is the window's exact title.\n",
                stderr);
     return kUsage;
@@ -128,6 +131,37 @@ int Hold(int argc, wchar_t** argv)
     return kDone;
 }
 
+// Ends the window's process by force at a moment its caller chooses: the process is opened
+// first, "ready" on standard output says so, and the kill follows the first input, so that the
+// moment is the caller's to within a few milliseconds rather than a Wine start-up's. An input that
+// ends without a byte ends this command without a kill.
+int Kill(HWND window, int argc, wchar_t** argv)
+{
+    DWORD ms = 0;
+    if (argc > 4 || !ParseMs(argc, argv, 3, kDefaultKillMs, ms))
+        return Usage();
+    const fw::Handle process = OpenWindowProcess(window, PROCESS_TERMINATE | SYNCHRONIZE);
+    if (!process)
+    {
+        std::fprintf(stderr, "tgctl: cannot open the window's process (error %lu)\n",
+                     GetLastError());
+        return kNotDone;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char byte = 0;
+    DWORD read = 0;
+    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) || read == 0)
+        return kNotDone;
+    if (!TerminateAndWait(process.Get(), ms))
+    {
+        std::fprintf(stderr, "tgctl: the process is not gone %lu ms after TerminateProcess\n", ms);
+        return kNotDone;
+    }
+    std::printf("killed\n");
+    return kDone;
+}
+
 int Run(int argc, wchar_t** argv)
 {
     if (argc < 3)
@@ -148,6 +182,8 @@ int Run(int argc, wchar_t** argv)
         return Close(window, argc, argv);
     if (command == L"shot")
         return Shot(window, argc, argv);
+    if (command == L"kill")
+        return Kill(window, argc, argv);
     if (argc != 3)
         return Usage();
     if (command == L"minimize" || command == L"hide")

@@ -1,4 +1,5 @@
 #include "FilterFactory.h"
+#include "PendingHosts.h"
 #include "RecordingFilterStore.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ TEST(FilterFactory, NewFiltersGetTheSmallestUnusedId)
         std::vector<int> ids;
         int expected;
     } cases[] = {
-        {{}, 0},
-        {{0, 1, 2}, 3},
-        {{0, 2, 3}, 1},
-        {{1, 2}, 0},
-        {{3, 0, 1}, 2},
+        {{}, 0}, {{0, 1, 2}, 3}, {{0, 2, 3}, 1}, {{1, 2}, 0}, {{3, 0, 1}, 2},
     };
     for (const auto& c : cases)
     {
@@ -110,6 +107,31 @@ TEST(FilterFactory, RemovingAFilterDeletesItsRowsAndFreesItsId)
     EXPECT_EQ(registry.CreateNewFilter(false)->GetId(), 1);
 }
 
+TEST(FilterFactory, RemovingAFilterForgetsItsPendingHostsAndNoOthers)
+{
+    RecordingFilterStore store;
+    CFilterFactory registry;
+    registry.SetStore(&store);
+    CFilter* kept = registry.CreateNewFilter(true);
+    CFilter* doomed = registry.CreateNewFilter(true);
+    CPendingHosts pending;
+    for (uint32_t address : {1u, 2u, 3u})
+        for (CFilter* filter : {doomed, kept})
+        {
+            CFilterHost* host = filter->GetHosts().FindOrAdd(address);
+            host->SetFilter(filter);
+            pending.Add(host);
+        }
+    const std::vector<CFilterHost*> keptHosts = {kept->GetHosts().Find(1), kept->GetHosts().Find(2),
+                                                 kept->GetHosts().Find(3)};
+
+    registry.RemoveFilter(doomed, &pending);
+
+    EXPECT_EQ(registry.GetCount(), 1);
+    EXPECT_EQ(store.calls, std::vector<std::string>{"delete 1"});
+    EXPECT_EQ(pending.Take(10), keptHosts);
+}
+
 TEST(FilterFactory, RemovalWaitsForWhoeverHoldsTheStoreLock)
 {
     // The saver writes filters holding the store's lock: a removal must not free a filter under
@@ -123,10 +145,12 @@ TEST(FilterFactory, RemovalWaitsForWhoeverHoldsTheStoreLock)
     std::thread remover;
     {
         CTarnLocker::Guard saving(store.GetStoreLock());
-        remover = std::thread([&] {
-            registry.RemoveFilter(doomed);
-            removed = true;
-        });
+        remover = std::thread(
+            [&]
+            {
+                registry.RemoveFilter(doomed);
+                removed = true;
+            });
         Sleep(200);
         EXPECT_FALSE(removed);
         EXPECT_EQ(registry.GetCount(), 1);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -50,6 +51,34 @@ TEST(HostCache, RecordsStayPutWhileTheCacheGrows)
     EXPECT_EQ(hosts.GetCount(), 4999);
 }
 
+TEST(HostCache, AddressZeroIsAnAddressLikeAnyOther)
+{
+    // 0.0.0.0 is a real remote (a DHCP client before it has an address).
+    CHostCacheImpl<CFilterHost> hosts;
+    EXPECT_EQ(hosts.Find(0), nullptr);
+    CFilterHost* zero = hosts.FindOrAdd(0);
+    for (uint32_t address = 1; address < 100; ++address)
+        hosts.FindOrAdd(address * 0x01000000);
+    EXPECT_EQ(hosts.Find(0), zero);
+    EXPECT_EQ(hosts.GetAt(0), zero);
+    EXPECT_EQ(hosts.GetCount(), 100);
+}
+
+TEST(HostCache, PositionsKeepTheOrderOfArrivalAcrossGrowth)
+{
+    CHostCacheImpl<CFilterHost> hosts;
+    std::vector<uint32_t> addresses;
+    for (uint32_t i = 0; i < 3000; ++i)
+        addresses.push_back(0x0A000000u + i * 7919u);
+    for (uint32_t address : addresses)
+        hosts.FindOrAdd(address)->SetIp(address);
+    ASSERT_EQ(hosts.GetCount(), 3000);
+    for (int position = 0; position < 3000; ++position)
+    {
+        ASSERT_EQ(hosts.GetAt(position)->GetIp(), addresses[position]) << position;
+    }
+}
+
 TEST(HostCache, AfterRemoveAllAKnownAddressStartsAFreshRecordAtPositionZero)
 {
     CHostCacheImpl<CFilterHost> hosts;
@@ -74,6 +103,12 @@ TEST(FilterHost, SettingTheAddressMarksModifiedAndTotalsDoNot)
     EXPECT_FALSE(host.IsModified());
     host.SetIp(0x0100000A);
     EXPECT_TRUE(host.IsModified());
+
+    EXPECT_EQ(host.GetHostName(), "");
+    host.SetHostName("peer.example");
+    EXPECT_EQ(host.GetHostName(), "peer.example");
+    host.SetHostName("");
+    EXPECT_EQ(host.GetHostName(), "");
 }
 
 TEST(HistoryCache, CountingOnOneDayAddsToOneRecordAndANewDayAppendsAnother)
@@ -101,6 +136,12 @@ TEST(HistoryCache, CountingOnOneDayAddsToOneRecordAndANewDayAppendsAnother)
     EXPECT_EQ(history.GetCount(), 2);
     EXPECT_EQ(day->GetReceived(), 101);
     EXPECT_TRUE(day->IsModified());
+
+    // Cleared, the same day starts afresh.
+    history.RemoveAll();
+    history.AddTraffic(7, 0, LocalTime(2026, 3, 10, 13));
+    ASSERT_EQ(history.GetCount(), 1);
+    EXPECT_EQ(history.GetAt(0)->GetReceived(), 7);
 }
 
 TEST(DayStart, IsTheLocalMidnightAcrossDaylightSavingChanges)

@@ -12,8 +12,7 @@
 namespace
 {
 // Hands the sink a UDP frame from source to destination with the given IP total length.
-void Capture(IPacketAnalyzer& sink, const char* source, const char* destination,
-             uint16_t ipLength)
+void Capture(IPacketAnalyzer& sink, const char* source, const char* destination, uint16_t ipLength)
 {
     std::vector<uint8_t> frame(14 + ipLength);
     frame[12] = 0x08;
@@ -113,6 +112,30 @@ TEST_F(PacketWorker, PendingHostsAreTakenAtMostALimitAtATime)
     EXPECT_EQ(m_pending.Take(100).size(), 100u);
     EXPECT_EQ(m_pending.Take(100).size(), 20u);
     EXPECT_TRUE(m_pending.Take(100).empty());
+}
+
+TEST_F(PacketWorker, PacketsCountedManyStretchesAtATimeArriveInOrderInEveryFilter)
+{
+    // More packets than one stretch, hosts coming back across stretches.
+    std::vector<PacketItem> packets(3 * CPacketWorker::kStretch + 5);
+    for (size_t i = 0; i < packets.size(); ++i)
+    {
+        packets[i].sourceAddress = inet_addr("10.0.0.1");
+        packets[i].destinationAddress = htonl(0x01000000 + static_cast<uint32_t>(i % 150));
+        packets[i].totalLength = static_cast<uint32_t>(i + 1);
+    }
+    m_worker.CountPackets(packets.data(), packets.size());
+
+    const double total = packets.size() * (packets.size() + 1) / 2.0;
+    for (CFilter* filter : {m_first, m_second})
+    {
+        EXPECT_EQ(filter->GetSent(), total);
+        ASSERT_EQ(filter->GetHostCount(), 150);
+        for (int position = 0; position < 150; ++position)
+            ASSERT_EQ(filter->GetHost(position)->GetIp(), htonl(0x01000000 + position));
+        EXPECT_EQ(filter->GetHost(0)->GetSent(), 1 + 151);
+    }
+    EXPECT_EQ(m_pending.GetCount(), 300u);
 }
 
 TEST_F(PacketWorker, RecordsStillQueuedWhenTheWorkerStopsAreNotCounted)

@@ -228,7 +228,9 @@ TEST_F(CountryDatabase, NameLookupNeedsANameForTheCode)
 
 TEST_F(CountryDatabase, ReadsNamesLineByLine)
 {
-    const std::string longLine = "LL\t" + std::string(1100, 'a') + "\n";
+    // Longer than 1023 characters, with what looks like a line of its own after that many.
+    const std::string longName = std::string(1020, 'a') + "QQ";
+    const std::string longLine = "LL\t" + longName + "\tBogus\n";
     LoadNames("US\tUnited States\n"
               "\t\tDE\tGermany\r\n"
               "XX\n"
@@ -238,7 +240,7 @@ TEST_F(CountryDatabase, ReadsNamesLineByLine)
               "\t\n"
               "FR\tFrance\n"
               "FR\tFrench Republic\n" +
-              longLine);
+              longLine + "GB\tUnited Kingdom\n");
     const struct
     {
         std::string code;
@@ -251,9 +253,10 @@ TEST_F(CountryDatabase, ReadsNamesLineByLine)
         {"ZZ", "Name"},
         {"FR", "French Republic"},
         {"", std::nullopt},
-        // A line longer than a piece of 1023 characters reads as two lines.
-        {"LL", std::string(1020, 'a')},
-        {std::string(80, 'a'), ""},
+        // A long line is one line: its rest is not taken as a code.
+        {"LL", longName},
+        {"QQ", std::nullopt},
+        {"GB", "United Kingdom"},
     };
     for (const auto& c : cases)
     {

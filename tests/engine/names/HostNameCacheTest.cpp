@@ -275,6 +275,38 @@ TEST_F(HostNameCacheTest, AWalkGivesTheLoadedNamesInTheirOrder)
                              {Ip("10.0.0.3"), "c.example"}}));
 }
 
+TEST_F(HostNameCacheTest, AnAddressNamedWhileItIsLookedUpKeepsOnePosition)
+{
+    // The filter pages' name-to-address call names the address while the resolver looks it up.
+    const uint32_t peer = Ip("10.0.0.2");
+    resolver.names[peer] = "peer.example";
+    resolver.gate.Reset();
+    cache.Start(&listener);
+    cache.RequestResolve(peer);
+    ASSERT_TRUE(resolver.lookupStarted.WaitFor(kPatience));
+    uint32_t address = 0;
+    ASSERT_TRUE(cache.ResolveName("peer.example", address));
+    resolver.gate.Set();
+    ASSERT_TRUE(listener.WaitFor(peer));
+
+    EXPECT_EQ(cache.GetCount(), 1);
+    cache.First();
+    EXPECT_EQ(cache.GetIp(), peer);
+    EXPECT_EQ(cache.Lookup(peer), "peer.example");
+    EXPECT_EQ(store.Names(), (Calls{{peer, "peer.example"}}));
+}
+
+TEST_F(HostNameCacheTest, AnAddressLoadedTwiceKeepsOnePositionAndItsLastName)
+{
+    IResolveCache& loader = cache;
+    loader.Add(Ip("10.0.0.2"), "old.example");
+    loader.Add(Ip("10.0.0.3"), "other.example");
+    loader.Add(Ip("10.0.0.2"), "new.example");
+    EXPECT_EQ(cache.GetCount(), 2);
+    loader.First();
+    EXPECT_EQ(loader.GetName(), "new.example");
+}
+
 TEST_F(HostNameCacheTest, TheViewsCallsDoNotWaitForALookupInProgress)
 {
     cache.Add(Ip("10.0.0.7"), "loaded.example");
