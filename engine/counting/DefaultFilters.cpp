@@ -1,9 +1,6 @@
 // Building the default filters.
 #include "DefaultFilters.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace
 {
 // Each filter is built whole, enabled with its name and rules, before it is registered: the
@@ -36,23 +33,6 @@ void AddPortRule(CFilter& filter, int type, uint16_t first, uint16_t second)
     filter.AddParamPort(std::move(rule));
 }
 
-// Registers a finished filter under the smallest id no registered filter has.
-CFilter& Register(CFilterFactory& registry, std::unique_ptr<CFilter> filter)
-{
-    CTarnLocker::Guard hold(registry.GetLock());
-    std::vector<int> ids;
-    for (int i = 0; i < registry.GetCount(); ++i)
-        ids.push_back(registry.GetFilter(i)->GetId());
-    std::sort(ids.begin(), ids.end());
-    int id = 0;
-    for (size_t i = 0; i < ids.size() && ids[i] == id; ++i)
-        ++id;
-    filter->SetId(id);
-
-    CFilter& registered = *filter;
-    registry.AddFilter(std::move(filter));
-    return registered;
-}
 } // namespace
 
 void CreateDefaultFilters(CFilterFactory& registry, CIpAddrTable& table)
@@ -72,16 +52,16 @@ void CreateDefaultFilters(CFilterFactory& registry, CIpAddrTable& table)
         AddSubnetRule(*internet, row, IFilterParamIp::kExclude);
         AddSubnetRule(*local, row, IFilterParamIp::kInclude);
     }
-    CFilter& internetFilter = Register(registry, std::move(internet));
-    CFilter& localFilter = Register(registry, std::move(local));
+    CFilter& internetFilter = *registry.AddWithUnusedId(std::move(internet));
+    CFilter& localFilter = *registry.AddWithUnusedId(std::move(local));
     registry.SaveFilter(internetFilter);
     registry.SaveFilter(localFilter);
 
     auto http = MakeNamed("HTTP Traffic");
     AddPortRule(*http, IFilterParamPort::kSingle, 80, 0);
-    registry.SaveFilter(Register(registry, std::move(http)));
+    registry.SaveFilter(*registry.AddWithUnusedId(std::move(http)));
 
     auto ftp = MakeNamed("FTP Traffic");
     AddPortRule(*ftp, IFilterParamPort::kRange, 20, 21);
-    registry.SaveFilter(Register(registry, std::move(ftp)));
+    registry.SaveFilter(*registry.AddWithUnusedId(std::move(ftp)));
 }

@@ -38,14 +38,18 @@ int CFilterFactory::FindUnusedId() const
 
 CFilter* CFilterFactory::CreateNewFilter(bool enabled)
 {
-    CTarnLocker::Guard hold(m_lock);
     auto filter = std::make_unique<CFilter>();
-    filter->SetId(FindUnusedId());
     filter->SetEnabled(enabled);
-    filter->SetRegistry(this);
-    CFilter* created = filter.get();
-    m_filters.push_back(std::move(filter));
-    return created;
+    return AddWithUnusedId(std::move(filter));
+}
+
+CFilter* CFilterFactory::AddWithUnusedId(std::unique_ptr<CFilter> filter)
+{
+    CTarnLocker::Guard hold(m_lock);
+    filter->SetId(FindUnusedId());
+    CFilter* added = filter.get();
+    AddFilter(std::move(filter));
+    return added;
 }
 
 void CFilterFactory::SaveFilter(Filter& filter)

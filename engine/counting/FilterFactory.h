@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class CFilter;
+
 class CFilterFactory : public IFilterManager
 {
 public:
@@ -28,6 +30,8 @@ public:
 
     // A new registered filter with the smallest unused id; not written to the database.
     CFilter* CreateNewFilter(bool enabled);
+    // Registers a finished filter under the smallest unused id, in one step under the lock.
+    CFilter* AddWithUnusedId(std::unique_ptr<CFilter> filter);
 
     // Where SaveFilter and RemoveFilter write (the database manager); not owned. Without one they
     // only change the registry.
