@@ -8,9 +8,17 @@ CDlgAbout::CDlgAbout() : fw::Dialog(IDD_ABOUTBOX)
 {
 }
 
+CDlgAbout::~CDlgAbout()
+{
+    if (IsAttached())
+        ::DestroyWindow(m_hWnd);
+}
+
 bool CDlgAbout::OnInitDialog()
 {
     fw::Dialog::OnInitDialog();
+    m_website.SubclassDlgItem(IDC_ABOUT_WEBSITE, m_hWnd);
+    m_email.SubclassDlgItem(IDC_ABOUT_EMAIL, m_hWnd);
     LOGFONTW font{};
     if (GetObjectW(GetFont(), sizeof font, &font))
     {
@@ -24,10 +32,15 @@ bool CDlgAbout::OnInitDialog()
 
 bool CDlgAbout::OnCommand(UINT id, UINT code, HWND control)
 {
-    if (code == STN_CLICKED && (id == IDC_ABOUT_WEBSITE || id == IDC_ABOUT_EMAIL))
+    // The links report their clicks; the box opens what they show.
+    if (code == STN_CLICKED && id == IDC_ABOUT_WEBSITE)
     {
-        const std::wstring text = fw::Window(control).GetText();
-        fw::ShellOpen(id == IDC_ABOUT_EMAIL ? L"mailto:" + text : text);
+        fw::ShellOpen(m_website.GetText());
+        return true;
+    }
+    if (code == STN_CLICKED && id == IDC_ABOUT_EMAIL)
+    {
+        fw::ShellOpen(L"mailto:" + m_email.GetText());
         return true;
     }
     return fw::Dialog::OnCommand(id, code, control);

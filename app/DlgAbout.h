@@ -4,11 +4,14 @@
 
 #include "Dialog.h"
 #include "GdiObject.h"
+#include "HyperlinkStatic.h"
 
 class CDlgAbout : public fw::Dialog
 {
 public:
     CDlgAbout();
+    // Destroys a box still open (a modeless one) before its links let go of their windows.
+    ~CDlgAbout() override;
 
 protected:
     bool OnInitDialog() override;
@@ -17,5 +20,7 @@ protected:
 
 private:
     fw::Font m_titleFont;
+    CHyperlinkStatic m_website;
+    CHyperlinkStatic m_email;
     fw::Brush m_whiteBrush; // made on first use, kept while the box lives
 };

@@ -3,6 +3,8 @@
 
 #include "Application.h"
 #include "CmdUI.h"
+#include "DlgUpdateVersion.h"
+#include "OptionsSheet.h"
 #include "Filter.h"
 #include "ProcessGlobals.h"
 #include "Profile.h"
@@ -10,6 +12,8 @@
 #include "ShellOpen.h"
 #include "StringResource.h"
 #include "TallyView.h"
+#include "TextConversion.h"
+#include "VersionReply.h"
 #include "resource.h"
 
 #include <winsock2.h>
@@ -28,12 +32,15 @@ const wchar_t kPlacementSection[] = L"Main";
 const wchar_t kPlacementEntry[] = L"Window";
 } // namespace
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : m_pVersionChecker(std::make_unique<CVersionChecker>())
+{
+}
 
 CMainFrame::~CMainFrame()
 {
     if (IsAttached())
         ::DestroyWindow(m_hWnd);
+    StopVersionCheck();
     g_hInstanceMutex.Close();
     WSACleanup();
 }
@@ -64,6 +71,8 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCTW& create)
     if (!fw::Frame::PreCreateWindow(create))
         return false;
     create.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    // The menu bar shows the main menu; the window itself has none.
+    create.hMenu = nullptr;
     return true;
 }
 
@@ -82,6 +91,11 @@ bool CMainFrame::OnCreate(const CREATESTRUCTW& create)
 {
     if (!fw::Frame::OnCreate(create))
         return false;
+    if (!m_rebar.Create(m_hWnd,
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER |
+                            RBS_BANDBORDERS | RBS_VARHEIGHT | RBS_TOOLTIPS,
+                        fw::kBarAlignTop, fw::kIdTopBar))
+        return false;
     if (!m_statusBar.Create(m_hWnd))
         return false;
     SetStatusBar(&m_statusBar);
@@ -96,11 +110,14 @@ bool CMainFrame::OnCreate(const CREATESTRUCTW& create)
     // The start-up hides such a window at once; its way back is the icon.
     if (g_Settings.G_Hide && g_Settings.G_Minimize)
         m_tray.AddIcon(m_hWnd, ApplicationName());
+    if (g_Settings.G_CheckUpdate)
+        OnCheckUpdate();
     return true;
 }
 
 bool CMainFrame::OnDestroy()
 {
+    StopVersionCheck();
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (GetWindowPlacement(m_hWnd, &placement))
@@ -136,6 +153,12 @@ bool CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     // After the shell restarts, the icon of a window hidden in the tray must come back.
     if (message == CSysTray::TaskbarCreatedMessage() && m_tray.IsWindow())
         m_tray.Send(message, wParam, lParam);
+    if (message == kWmShowUpdate)
+    {
+        OnShowUpdate();
+        result = 0;
+        return true;
+    }
     if (g_InstanceMessage != 0 && message == g_InstanceMessage)
     {
         // A second copy of the program recognises this frame by the answer.
@@ -171,6 +194,12 @@ bool CMainFrame::OnCommand(UINT id, UINT code, HWND control)
     case ID_TRAY_RESTORE:
         OnRestore();
         return true;
+    case ID_CHECK_UPDATE:
+        OnCheckUpdate();
+        return true;
+    case ID_OPTIONS:
+        COptionsSheet::Run(m_hWnd, GetTallyView());
+        return true;
     }
     return fw::Frame::OnCommand(id, code, control);
 }
@@ -200,7 +229,56 @@ bool CMainFrame::OnUpdateCommand(fw::CmdUI& ui)
     case ID_HELP:
     case ID_DEFAULT_HELP:
     case ID_TRAY_RESTORE:
+    case ID_OPTIONS:
+        return true;
+    case ID_CHECK_UPDATE:
+        ui.Enable(m_pVersionChecker && !m_pVersionChecker->IsRunning());
         return true;
     }
     return fw::Frame::OnUpdateCommand(ui);
+}
+
+// The update check.
+
+void CMainFrame::OnCheckUpdate()
+{
+    if (!m_pVersionChecker || m_pVersionChecker->IsRunning())
+        return;
+    m_pVersionChecker->SetServer(ToUtf8(g_Settings.Update_Server));
+    m_pVersionChecker->Start(this);
+}
+
+void CMainFrame::OnVersion(const std::string& reply)
+{
+    const std::optional<VersionReply> parsed = ParseVersionReply(reply);
+    if (!parsed)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_updateLock);
+        m_updateText = FormatUpdateText(*parsed, FromUtf8(g_Version));
+    }
+    // The window is still there: its destruction waits for this call before it goes on.
+    PostMessageW(m_hWnd, kWmShowUpdate, 0, 0);
+}
+
+std::wstring CMainFrame::GetUpdateText() const
+{
+    std::lock_guard<std::mutex> hold(m_updateLock);
+    return m_updateText;
+}
+
+void CMainFrame::OnShowUpdate()
+{
+    CDlgUpdateVersion dialog(GetUpdateText(), m_hWnd);
+    dialog.DoModal();
+}
+
+void CMainFrame::StopVersionCheck()
+{
+    if (m_pVersionChecker && !m_pVersionChecker->Shutdown(CVersionChecker::kShutdownWaitMs))
+    {
+        // Still resolving the server's name, which nothing interrupts: the thread goes on using
+        // the checker, so the checker is left to it (the program is ending). It reports nothing.
+        m_pVersionChecker.release();
+    }
 }

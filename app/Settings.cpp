@@ -172,6 +172,11 @@ void LoadSettings()
         s.Adapter_CheckDriver = IsWindowsVersionOrGreater(5, 0, 0) ? TRUE : FALSE;
 
     s.Adapter_Disabled = SplitAtTabs(ReadString(L"Adapter_Disabled", L""));
+
+    s.Update_Server = ReadString(L"Update_Server", s.Update_Server);
+    s.Update_DownloadPage = ReadString(L"Update_DownloadPage", s.Update_DownloadPage);
+    s.Social_Page1 = ReadString(L"Social_Page1", s.Social_Page1);
+    s.Social_Page2 = ReadString(L"Social_Page2", s.Social_Page2);
 }
 
 void SaveSettings()

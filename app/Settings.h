@@ -49,6 +49,17 @@ struct Settings
     int Report_HistoryAsc = 0;
     int Report_HistoryColumn = 0;
 
+    // Update check: the maker's update server ("host" or "host:port", HTTP) and download page.
+    // Read from the profile when present and never written, so that a later version's
+    // addresses reach every user who did not set them on purpose (tests point them elsewhere).
+    std::wstring Update_Server = L"tollgate.varnholt.com";
+    std::wstring Update_DownloadPage =
+        L"https://tollgate.varnholt.com/cgi-bin/tarn_version.pl?update=2";
+
+    // The maker's two web pages of the Help menu; read like the update addresses above.
+    std::wstring Social_Page1 = L"https://tollgate.varnholt.com/facebook";
+    std::wstring Social_Page2 = L"https://tollgate.varnholt.com/twitter";
+
     // Capture.
     BOOL Adapter_PromiscMode = TRUE;
     BOOL Adapter_CheckDriver = TRUE; // when never stored: whether Windows is 2000 or later

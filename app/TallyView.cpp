@@ -19,6 +19,8 @@
 #include "TextConversion.h"
 #include "resource.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 CTallyView::CTallyView(ViewEnvironment environment)
@@ -327,6 +329,11 @@ bool CTallyView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         if (wParam == ID_FILTER_SUSPEND || wParam == ID_FILTER_RESUME)
             SendMessageW(GetOwnerOrParent(), message, wParam, lParam);
         return false;
+    case WM_CONTEXTMENU:
+        OnContextMenu(reinterpret_cast<HWND>(wParam),
+                      POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        result = 0;
+        return true;
     case kWmHostResolved:
         OnHostResolved(static_cast<uint32_t>(wParam));
         result = 0;
@@ -365,6 +372,20 @@ bool CTallyView::OnNotify(NMHDR& header, LRESULT& result)
         result = 0;
         return true;
     }
+    if (header.idFrom == kFilterListId && header.code == NM_DBLCLK)
+    {
+        OnFilterEdit();
+        result = 0;
+        return true;
+    }
+    const bool fromList = header.idFrom == kFilterListId || header.idFrom == kHostListId ||
+                          header.idFrom == kHistoryListId;
+    if (fromList && (header.code == HDN_ITEMCLICKW || header.code == HDN_ITEMCLICKA))
+    {
+        OnHeaderItemClick(reinterpret_cast<const NMHEADERW&>(header));
+        result = 0;
+        return true;
+    }
     return fw::View::OnNotify(header, result);
 }
 
@@ -375,6 +396,13 @@ bool CTallyView::OnCommand(UINT id, UINT code, HWND control)
         OnSplitWindow();
         return true;
     }
+    if (id == ID_GENERATE_REPORT && !control)
+    {
+        OnGenerateReport();
+        return true;
+    }
+    if (!control && RunViewCommand(id))
+        return true;
     return fw::View::OnCommand(id, code, control);
 }
 
@@ -383,6 +411,30 @@ bool CTallyView::OnUpdateCommand(fw::CmdUI& ui)
     if (ui.GetId() == ID_SPLIT_WINDOW)
     {
         ui.SetCheck(g_Settings.S_Show ? 1 : 0);
+        return true;
+    }
+    if (ui.GetId() == ID_GENERATE_REPORT)
+        return true;
+    switch (ui.GetId())
+    {
+    case ID_FILTER_ADD:
+    case ID_FILTER_EDIT:
+    case ID_FILTER_CLONE:
+        return HasFilterSheet();
+    case ID_CLEAR_CAPTURED_IP:
+    case ID_CLEAR_HISTORY:
+        ui.Enable(GetSelectedFilter() != nullptr);
+        return true;
+    case ID_FILTER_REMOVE:
+    case ID_FILTER_RESET:
+    case ID_FILTER_RESET_ALL:
+    case ID_EXCLUDE_IP:
+    case ID_INCLUDE_IP:
+    case ID_SOCIAL_PAGE1:
+    case ID_SOCIAL_PAGE2:
+    case ID_EDIT_COPY:
+    case ID_COPY_IP:
+    case ID_COPY_HOSTNAME:
         return true;
     }
     return fw::View::OnUpdateCommand(ui);

@@ -16,6 +16,7 @@
 #include "PacketQueue.h"
 #include "PacketWorker.h"
 #include "PendingHosts.h"
+#include "ReportOrder.h"
 #include "ResolveListener.h"
 #include "TarnLocker.h"
 #include "TarnSplitter.h"
@@ -24,6 +25,8 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // Where the view finds its files and whether it opens the adapters; the program takes the
 // defaults, tests point it elsewhere and feed packets through the sink themselves.
@@ -100,12 +103,68 @@ public:
     // The rows of the filter list (used by the refresh and by the commands).
     void AddFilterItem(Filter* filter);
     void UpdateFilterItem(int row);
+    // Rewrites a row's name, address and image from its filter, then its counts.
+    void RewriteFilterItem(int row);
     // One host's row (and the row of the day of its last packet), appended when new; hosts of
     // other filters than the one shown are ignored.
     void UpdateHostItem(CFilterHost* host);
     void UpdateHistoryItem(HistoryItem* day);
     // Empties both detail lists, taking their hosts out of the pending set.
     void ClearFilterDetails();
+
+    // Runs the filter sheet modally, owned by owner (the main frame, which stays disabled while
+    // it runs), on filter with its new-filter flag isNew. For Add, filter is null: the sheet
+    // creates and registers the filter, hands it back in created on IDOK and removes it again on
+    // Cancel. Returns IDOK or IDCANCEL. The program runs CFilterSheet; tests put a runner of
+    // their own in its place. Without a runner Add, Edit and Clone are not offered.
+    using FilterSheetRunner = INT_PTR (*)(HWND owner, CFilter* filter, bool isNew,
+                                          CFilter*& created);
+    // Installs the runner and returns the one before.
+    static FilterSheetRunner SetFilterSheetRunner(FilterSheetRunner runner);
+    static bool HasFilterSheet();
+    void OnFilterAdd();
+    void OnFilterEdit(); // also a double click on the filter list
+    void OnFilterClone();
+
+    // The filter commands. Each acts on the selected filter (Exclude and Include on the host
+    // selected in the "Captured IP" list) and does nothing without one.
+    void OnFilterRemove();
+    void OnFilterReset();
+    void OnFilterResetAll();
+    void OnClearCapturedIp();
+    void OnClearHistory();
+    void OnExcludeIp();
+    void OnIncludeIp();
+    // Appends a one-address rule (action IFilterParamIp::kExclude or kInclude) to the filter
+    // whose hosts the lists show, and saves its rules.
+    void AddIpRule(uint32_t address, int action);
+    void OnSocialPage1();
+    void OnSocialPage2();
+    // The context menus: "&Filter" over the filter list, "&Edit" over the "Captured IP" list.
+    void OnContextMenu(HWND window, POINT screenPoint);
+
+    // Sorting: a header click of one of the three lists sorts it by that column, the direction
+    // flipping with every click. CompareItems takes the rows' data (a filter, host or day) and
+    // answers -1, 0 or 1 for the list and column of the last click.
+    void OnHeaderItemClick(const NMHEADERW& header);
+    int CompareItems(const void* a, const void* b) const;
+    CExtListCtrl* GetSortList() const { return m_pSortList; }
+    int GetSortColumn() const { return m_nSortColumn; }
+    bool IsSortAscending() const { return m_bSortAscending; }
+
+    // Copy (the selected host's row, cells joined by "; "), Copy IP, Copy Hostname.
+    void OnEditCopy();
+    void OnCopyIp();
+    void OnCopyHostname();
+    // Places text on the clipboard as CF_UNICODETEXT; an empty text leaves the clipboard alone.
+    void CopyToClipboard(const std::wstring& text);
+
+    // Generate Report (32807): the report dialog and the save dialog, then GenerateReport.
+    void OnGenerateReport();
+    // Writes the report of the chosen filters (CSV exports when path's extension is "csv", else
+    // HTML pages) with its rows in order; false when not every file was written.
+    bool GenerateReport(const std::vector<Filter*>& chosen, const std::wstring& path,
+                        const ReportOrder& order);
 
 protected:
     bool PreCreateWindow(CREATESTRUCTW& create) override;
@@ -132,6 +191,19 @@ private:
     // Timer 1: every row's counts, then at most kHostsPerTick pending hosts.
     void RefreshCounts();
     void QueueError(const std::wstring& text);
+    // Runs a command of the view; false when the id is none of them.
+    bool RunViewCommand(UINT id);
+    CFilterHost* GetSelectedHost();
+    // The sort keys of every row of the list being sorted, taken before the sort (under the lock
+    // of what they count) so that a comparison reads no field another thread writes.
+    struct SortKey
+    {
+        int group = 0; // compared first
+        double number = 0;
+        std::wstring text;
+    };
+    void TakeSortKeys(CExtListCtrl& list);
+    SortKey MakeSortKey(CExtListCtrl& list, int row, const void* data) const;
     void ShowWaitingErrors();
 
     CIpAddrTable m_ipTable;
@@ -150,6 +222,7 @@ private:
     int m_nSortColumn = 0;
     CExtListCtrl* m_pSortList = &m_hostList;
     bool m_bSortAscending = false;
+    std::unordered_map<const void*, SortKey> m_sortKeys; // only during a sort
 
     ViewEnvironment m_environment;
     bool m_bStarted = false; // the first update has run

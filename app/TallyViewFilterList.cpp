@@ -37,6 +37,14 @@ std::wstring AddressText(const Filter& filter)
     }
 }
 
+// The pen style of the grid lines; a stored value that is no pen style (a damaged profile) counts
+// as the default, no lines.
+int GridLineStyle()
+{
+    const int style = g_Settings.V_LineStyle;
+    return style >= PS_SOLID && style <= PS_DASHDOTDOT ? style : -1;
+}
+
 // The grid lines and row colours of the settings.
 void ApplyListColours(CExtListCtrl& list)
 {
@@ -59,12 +67,14 @@ void CTallyView::CreateFilterList()
     m_filterList.LoadColumnWidths(L"Columns width");
     m_filterList.LoadColumnOrder(L"Columns order");
     m_filterList.SetItemHeight(18);
-    m_filterList.m_bAutoSort = true;
+    // The view sorts the list itself, once per click, by every column's value.
+    m_filterList.m_bAutoSort = false;
     SetWindowLongPtrW(m_filterList, GWL_STYLE, m_filterList.GetStyle() | LVS_SINGLESEL);
 
-    if (g_Settings.V_LineStyle != -1)
-        m_filterList.SetGridLines(g_Settings.V_LineStyle, g_Settings.V_ColorLine);
-    m_filterList.m_nGridLines = g_Settings.V_LineStyle != -1 ? 3 : 0;
+    const int lineStyle = GridLineStyle();
+    if (lineStyle != -1)
+        m_filterList.SetGridLines(lineStyle, g_Settings.V_ColorLine);
+    m_filterList.m_nGridLines = lineStyle != -1 ? 3 : 0;
     ApplyListColours(m_filterList);
     m_filterList.Invalidate(true);
     m_filterList.UpdateWindow();
@@ -104,6 +114,27 @@ void CTallyView::AddFilterItem(Filter* filter)
         UpdateFilterItem(row);
     }
     m_filterList.Send(WM_SETREDRAW, TRUE);
+}
+
+void CTallyView::RewriteFilterItem(int row)
+{
+    auto* filter = static_cast<CFilter*>(m_filterList.GetItemData(row, 0));
+    if (!filter)
+        return;
+    std::wstring name;
+    std::wstring address;
+    bool enabled;
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        name = FromUtf8(filter->GetName());
+        address = AddressText(*filter);
+        enabled = filter->IsEnabled();
+    }
+    m_filterList.SetItemText(row, 1, name);
+    m_filterList.SetItemText(row, 2, address);
+    m_filterList.SetItemImage(row, 1, enabled ? kImageRunning : kImagePaused);
+    UpdateFilterItem(row);
+    m_filterList.Send(LVM_UPDATE, WPARAM(row));
 }
 
 void CTallyView::UpdateFilterItem(int row)
@@ -156,7 +187,7 @@ void CTallyView::OnApplyViewOptions()
     {
         if (!list->IsWindow())
             continue;
-        list->SetGridLines(g_Settings.V_LineStyle, g_Settings.V_ColorLine);
+        list->SetGridLines(GridLineStyle(), g_Settings.V_ColorLine);
         ApplyListColours(*list);
         list->Invalidate(true);
         list->UpdateWindow();

@@ -2,6 +2,7 @@
 #include "Dialog.h"
 
 #include "Application.h"
+#include "DataExchange.h"
 #include "Frame.h"
 #include "MessageLoop.h"
 #include "UnhandledException.h"
@@ -84,9 +85,27 @@ void Dialog::EndDialog(INT_PTR result)
         ::DestroyWindow(m_hWnd);
 }
 
+bool Dialog::UpdateData(bool save)
+{
+    DataExchange dx(m_hWnd, save);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+bool Dialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void Dialog::DoDataExchange(DataExchange&)
+{
+}
+
 void Dialog::OnOK()
 {
-    EndDialog(IDOK);
+    if (UpdateData(true))
+        EndDialog(IDOK);
 }
 
 void Dialog::OnCancel()

@@ -7,6 +7,8 @@
 
 namespace fw
 {
+class DataExchange;
+
 class Dialog : public Window
 {
 public:
@@ -30,10 +32,18 @@ public:
 
     UINT GetTemplateId() const { return m_nTemplateId; }
 
+    // Runs DoDataExchange: save reads the controls into the fields, otherwise the fields are
+    // written to the controls. False when a value was refused (its message shown, the focus on
+    // its control).
+    bool UpdateData(bool save = true);
+
 protected:
-    // WM_INITDIALOG; true lets the system put the focus on the first tab stop.
-    virtual bool OnInitDialog() { return true; }
-    // IDOK: EndDialog(IDOK).
+    // WM_INITDIALOG: writes the fields to the controls; true lets the system put the focus on the
+    // first tab stop.
+    virtual bool OnInitDialog();
+    // The dialog's fields and their controls, in both directions; nothing by default.
+    virtual void DoDataExchange(DataExchange& dx);
+    // IDOK: reads the fields and, when they are accepted, EndDialog(IDOK).
     virtual void OnOK();
     // IDCANCEL (Esc, the close box): EndDialog(IDCANCEL).
     virtual void OnCancel();

@@ -3,6 +3,8 @@
 
 #include "Application.h"
 #include "CmdUI.h"
+#include "CommandText.h"
+#include "ControlBar.h"
 #include "StatusBar.h"
 #include "StringResource.h"
 #include "View.h"
@@ -121,19 +123,92 @@ void Frame::SetMessageText(const std::wstring& text)
         m_pStatusBar->SetText(text);
 }
 
+void Frame::ShowIdleMessage()
+{
+    SetMessageText(LoadStringResource(kIdsIdleMessage));
+}
+
+void Frame::AddControlBar(ControlBar* bar)
+{
+    if (std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end())
+        m_bars.push_back(bar);
+}
+
+void Frame::RemoveControlBar(ControlBar* bar)
+{
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
+}
+
 void Frame::RecalcLayout()
 {
     if (!IsWindow())
         return;
-    RECT rest = GetClientRect();
+    // Moving a bar may change its height (a rebar whose bands wrap), which asks for the layout
+    // again from inside this one: that request is served by another pass once this one is done.
+    if (m_nLayoutDepth > 0)
+    {
+        m_bLayoutAgain = true;
+        return;
+    }
+    ++m_nLayoutDepth;
+    constexpr int kMostPasses = 4;
+    for (int pass = 0; pass < kMostPasses; ++pass)
+    {
+        m_bLayoutAgain = false;
+        RECT rest = GetClientRect();
+        PlaceBars(rest);
+        if (m_pActiveView && m_pActiveView->IsWindow())
+            m_pActiveView->MoveWindow(rest);
+        if (!m_bLayoutAgain)
+            break;
+    }
+    --m_nLayoutDepth;
+}
+
+void Frame::PlaceBars(RECT& rest)
+{
     if (m_pStatusBar && m_pStatusBar->IsWindow() && (m_pStatusBar->GetStyle() & WS_VISIBLE))
     {
         // The bar places itself along the bottom edge when told that its parent changed size.
         m_pStatusBar->Send(WM_SIZE);
         rest.bottom = std::max(rest.top, rest.bottom - m_pStatusBar->GetHeight());
     }
-    if (m_pActiveView && m_pActiveView->IsWindow())
-        m_pActiveView->MoveWindow(rest);
+    const std::vector<ControlBar*> bars = m_bars;
+    for (ControlBar* bar : bars)
+    {
+        if (bar->GetParent() != m_hWnd || !(bar->GetStyle() & WS_VISIBLE))
+            continue;
+        const DWORD side = bar->GetBarStyle() & kBarAlignAny;
+        const bool horz = side == 0 || (side & kBarOrientHorz);
+        const SIZE size =
+            (bar->GetBarStyle() & kBarSizeDynamic)
+                ? bar->CalcDynamicLayout(-1, horz ? kLayoutHorz | kLayoutHorzDock : kLayoutVertDock)
+                : bar->CalcFixedLayout(true, horz);
+        // Bars along a side take its whole length; a bar that names more than one side goes to
+        // the first of top, bottom, left and right.
+        RECT place = rest;
+        if ((side & kBarAlignTop) || side == 0)
+            rest.top = place.bottom = std::min(rest.bottom, rest.top + size.cy);
+        else if (side & kBarAlignBottom)
+            rest.bottom = place.top = std::max(rest.top, rest.bottom - size.cy);
+        else if (side & kBarAlignLeft)
+            rest.left = place.right = std::min(rest.right, rest.left + size.cx);
+        else
+            rest.right = place.left = std::max(rest.left, rest.right - size.cx);
+        bar->MoveWindow(place);
+    }
+}
+
+void Frame::UpdateControlBars()
+{
+    // A bar's update may destroy another bar: each is looked up again before it is asked.
+    const std::vector<ControlBar*> bars = m_bars;
+    for (ControlBar* bar : bars)
+    {
+        if (std::find(m_bars.begin(), m_bars.end(), bar) != m_bars.end() && bar->IsWindow() &&
+            (bar->GetStyle() & WS_VISIBLE))
+            bar->OnUpdateCmdUI(*this, true);
+    }
 }
 
 bool Frame::RouteCommand(UINT id, UINT code)
@@ -146,15 +221,21 @@ bool Frame::RouteCommand(UINT id, UINT code)
     return app && app->OnCommand(id);
 }
 
-void Frame::RouteUpdateCommand(CmdUI& ui)
+bool Frame::RouteUpdateCommand(CmdUI& ui, bool disableIfNoHandler)
 {
     Application* app = Application::Get();
     const bool claimed = (m_pActiveView && m_pActiveView->OnUpdateCommand(ui)) ||
                          OnUpdateCommand(ui) || (app && app->OnUpdateCommand(ui));
     if (!claimed)
-        ui.Enable(false);
+    {
+        if (disableIfNoHandler)
+            ui.Enable(false);
+    }
     else if (!ui.IsEnableSet())
+    {
         ui.Enable(true);
+    }
+    return claimed;
 }
 
 bool Frame::OnCreate(const CREATESTRUCTW&)
@@ -207,16 +288,34 @@ void Frame::ShowPrompt(UINT id, UINT flags, HMENU menu)
 {
     if (flags == 0xFFFF && !menu)
     {
-        SetMessageText(LoadStringResource(kIdsIdleMessage));
+        ShowIdleMessage();
         return;
     }
+    // For a pop-up item the low word is the item's position, not a command.
     if (id == 0 || (flags & (MF_POPUP | MF_SEPARATOR)))
     {
         SetMessageText({});
         return;
     }
-    const std::wstring text = LoadStringResource(id);
-    SetMessageText(text.substr(0, text.find(L'\n')));
+    SetMessageText(CommandPrompt(id));
+}
+
+bool Frame::OnNotify(NMHDR& header, LRESULT& result)
+{
+    if (header.code != TTN_GETDISPINFOW)
+        return Window::OnNotify(header, result);
+    auto& info = reinterpret_cast<NMTTDISPINFOW&>(header);
+    // Only a tip that nobody has given a text yet: the text pointer may also be a resource id or
+    // the callback mark, never to be read.
+    const bool unanswered = !info.szText[0] && (!info.lpszText || info.lpszText == info.szText ||
+                                                info.lpszText == LPSTR_TEXTCALLBACKW);
+    if ((info.uFlags & TTF_IDISHWND) || !unanswered)
+        return false;
+    m_tipText = CommandToolTip(UINT(header.idFrom));
+    info.hinst = nullptr;
+    info.lpszText = m_tipText.data();
+    result = 0;
+    return true;
 }
 
 bool Frame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -241,6 +340,7 @@ bool Frame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
         result = 0;
         return true;
     case kWmIdleUpdateCmdUI:
+        UpdateControlBars();
         OnIdleUpdate();
         result = 0;
         return true;
@@ -269,6 +369,10 @@ bool Frame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
         return false;
     case WM_NCDESTROY:
         m_pActiveView = nullptr;
+        // The bars' windows are gone by now; bars that outlive them have no frame to leave.
+        for (ControlBar* bar : m_bars)
+            bar->m_pJoinedFrame = nullptr;
+        m_bars.clear();
         if (Application* app = Application::Get(); app && app->GetMainFrame() == this)
             app->SetMainFrame(nullptr);
         return false;

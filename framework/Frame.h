@@ -1,17 +1,19 @@
-// A top-level frame window: a view filling its client area above an optional status bar, command
-// routing (view, frame, application) with update rules for menu items, status-bar prompts, help,
-// end of session, and the end of the loop when the main frame goes. The program's main frame
-// derives from it.
+// A top-level frame window: control bars along its edges, a view filling the rest of its client
+// area above an optional status bar, command routing (view, frame, application) with update rules
+// for menu items and bar buttons, status-bar prompts, tool tips, help, end of session, and the
+// end of the loop when the main frame goes. The program's main frame derives from it.
 #pragma once
 
 #include "StandardIds.h"
 #include "Window.h"
 
 #include <string>
+#include <vector>
 
 namespace fw
 {
 class CmdUI;
+class ControlBar;
 class StatusBar;
 class View;
 
@@ -24,7 +26,8 @@ public:
 
     // Creates the frame window, not shown, with the menu, the icon (large and small) and the
     // accelerator table of resourceId; its title is the text before the first "\n" of string
-    // resourceId. Calls PreCreateWindow first. False when the window could not be created.
+    // resourceId. Calls PreCreateWindow first, which may take the menu away (a frame whose menu
+    // is a bar). False when the window could not be created.
     bool LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                    HWND parent = nullptr);
 
@@ -42,16 +45,26 @@ public:
     StatusBar* GetStatusBar() const { return m_pStatusBar; }
     // The text of the status bar's message pane.
     void SetMessageText(const std::wstring& text);
+    // The idle text (string 57345) in the message pane.
+    void ShowIdleMessage();
 
-    // Places the status bar at the bottom and the view over the rest. Runs on WM_SIZE.
+    // Places the status bar at the bottom, the bars that are the frame's own children along the
+    // sides their styles name (top when none), and the view over the rest. Runs on WM_SIZE, and
+    // again when a bar's size changes while it runs.
     virtual void RecalcLayout();
+
+    // The bars below the frame, in the order they joined; they join and leave by themselves.
+    const std::vector<ControlBar*>& GetControlBars() const { return m_bars; }
+    void AddControlBar(ControlBar* bar);
+    void RemoveControlBar(ControlBar* bar);
 
     // Offers a command to the active view, then to this frame, then to the application; true when
     // one of them handled it.
     bool RouteCommand(UINT id, UINT code = 0);
     // Asks the same targets in the same order for the command's update rule. A command that no
-    // target claims is disabled; one that is claimed is enabled unless its rule chose otherwise.
-    void RouteUpdateCommand(CmdUI& ui);
+    // target claims is disabled when disableIfNoHandler is set; one that is claimed is enabled
+    // unless its rule chose otherwise. True when a target claimed it.
+    bool RouteUpdateCommand(CmdUI& ui, bool disableIfNoHandler = true);
 
 protected:
     // Style adjustments before creation (class, style, extended style, position, size, menu).
@@ -65,18 +78,30 @@ protected:
     bool OnCreate(const CREATESTRUCTW& create) override;
     bool OnSize(UINT type, int cx, int cy) override;
     // Menu and accelerator commands, update rules on WM_INITMENUPOPUP, prompts on WM_MENUSELECT,
-    // kWmIdleUpdateCmdUI, WM_SETFOCUS (to the view), WM_HELP (the help command), WM_ENDSESSION
-    // (on to the view; destroys the frame when the session ends) and the end of the loop when the
-    // application's main frame is destroyed. Derived frames call this for what they leave.
+    // kWmIdleUpdateCmdUI (the bars' update pass, then OnIdleUpdate), WM_SETFOCUS (to the view),
+    // WM_HELP (the help command), WM_ENDSESSION (on to the view; destroys the frame when the
+    // session ends) and the end of the loop when the application's main frame is destroyed.
+    // Derived frames call this for what they leave.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    // Idle-time command-state updates of bars; the default does nothing.
+    // A tip window that no bar answered asks for a command's tip: the text after "\n" of the
+    // command's string.
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
+    // Idle-time updates of the frame's own beyond those of its bars; the default does nothing.
     virtual void OnIdleUpdate() {}
 
 private:
     void UpdateMenuItems(HMENU menu);
     void ShowPrompt(UINT id, UINT flags, HMENU menu);
+    void UpdateControlBars();
+    // One pass of RecalcLayout; rest is the client area, which the bars and the status bar take
+    // their parts of.
+    void PlaceBars(RECT& rest);
 
     View* m_pActiveView = nullptr;
+    std::vector<ControlBar*> m_bars;
+    int m_nLayoutDepth = 0;
+    bool m_bLayoutAgain = false;
+    std::wstring m_tipText;
     StatusBar* m_pStatusBar = nullptr;
     HACCEL m_hAccelerators = nullptr;
     std::wstring m_title;

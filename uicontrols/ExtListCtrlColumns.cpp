@@ -187,6 +187,10 @@ void CExtListCtrl::SwapRows(int a, int b)
     itemA.stateMask = itemB.stateMask = stateMask;
     SetItem(itemA);
     SetItem(itemB);
+    // The selection mark names the row the owner acts on: it moves with its row.
+    const int mark = static_cast<int>(Send(LVM_GETSELECTIONMARK));
+    if (mark == a || mark == b)
+        Send(LVM_SETSELECTIONMARK, 0, mark == a ? b : a);
 }
 
 INT_PTR CExtListCtrl::OnToolHitTest(POINT point, TOOLINFOW& tool) const

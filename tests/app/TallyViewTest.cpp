@@ -7,11 +7,14 @@
 #include "CmdUI.h"
 #include "DatabaseManager.h"
 #include "FilterFactory.h"
+#include "FilterSheet.h"
 #include "HostNameCache.h"
 #include "MessageBox.h"
 #include "Profile.h"
 #include "Settings.h"
+#include "PopupMenu.h"
 #include "ShellOpen.h"
+#include "SqlRows.h"
 #include "StatusBar.h"
 #include "TempFolder.h"
 #include "TextConversion.h"
@@ -23,9 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +126,7 @@ TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
     fw::SetMessageBoxHandler(RecordMessageBox);
     g_Settings = Settings{};
     g_Settings.DB_AutoSaveEnabled = FALSE;
+    g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
     g_messageBoxes.clear();
     TempFolder folder;
     const std::string path = folder.PathOf("traffic.db");
@@ -159,6 +168,7 @@ protected:
         g_messageBoxes.clear();
         g_Settings.G_View = 0; // bytes: every packet shows
         g_Settings.DB_AutoSaveEnabled = FALSE;
+        g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
         s_folder = new TempFolder;
         CAdapterManager::Instance().SetLocalAddressesForTest({Ip(kLocal)});
         CHostNameCache::Instance().Add(Ip(kRemote), kNameOfRemote);
@@ -399,9 +409,11 @@ TEST_F(TallyView, SuspendAndResumeFollowTheSelectedFiltersStateAndToggleItsImage
 
 TEST_F(TallyView, TheStatusBarShowsTheCommandsPromptWhileItsMenuItemIsSelected)
 {
-    HMENU menu = GetMenu(*s_frame);
+    // The main menu is the menu bar's; its Filter pop-up is what the user sees.
+    const HMENU menu = s_frame->GetRebar().GetMenuBar().GetMenu();
     ASSERT_NE(menu, nullptr);
-    s_frame->Send(WM_MENUSELECT, MAKEWPARAM(ID_FILTER_ADD, MF_STRING), LPARAM(menu));
+    const HMENU filterMenu = GetSubMenu(menu, 2);
+    s_frame->Send(WM_MENUSELECT, MAKEWPARAM(ID_FILTER_ADD, MF_STRING), LPARAM(filterMenu));
     EXPECT_EQ(s_frame->GetStatusBarControl().GetPaneText(), L"Add a new filter");
     s_frame->Send(WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
     EXPECT_EQ(s_frame->GetStatusBarControl().GetPaneText(), L"For help, press F1.");
@@ -571,4 +583,1169 @@ TEST_F(TallyView, MinimisingWithHideSetSendsTheWindowToTheTrayAndRestoreBringsIt
     g_Settings.G_Hide = FALSE;
     CSysTray::SetSystemCalls(previous);
     SetWindowPos(*s_frame, nullptr, 500, 480, 760, 520, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The bars at the top of the main window: the menu bar and the tool bar in the rebar.
+
+namespace
+{
+// Where the real cursor waits while pop-ups are shown, away from every test window.
+constexpr POINT kCursorAway{1270, 1010};
+
+// Plays the test's part in the menu loop: each time a pop-up opens, the next step posts its keys.
+class PopupKeys : public CWndProcHook
+{
+public:
+    std::vector<HMENU> opened;
+    std::vector<std::vector<WPARAM>> steps;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITMENUPOPUP && !HIWORD(lParam))
+        {
+            opened.push_back(reinterpret_cast<HMENU>(wParam));
+            if (m_nNextStep < steps.size())
+            {
+                for (WPARAM key : steps[m_nNextStep])
+                {
+                    PostMessageW(m_hWndHooked, WM_KEYDOWN, key, 1);
+                    PostMessageW(m_hWndHooked, WM_KEYUP, key, 1);
+                }
+                ++m_nNextStep;
+            }
+        }
+        return CWndProcHook::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    size_t m_nNextStep = 0;
+};
+
+bool g_menuTimedOut = false;
+
+// Clicks a button of the menu bar; returns when the menu loop of its pop-ups has ended, ending a
+// loop that still runs after five seconds.
+void ClickMenuButton(CMenuBar& bar, int index)
+{
+    SetCursorPos(kCursorAway.x, kCursorAway.y);
+    RECT item{};
+    bar.GetItemRect(index, item);
+    g_menuTimedOut = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5000,
+                                    [](HWND, UINT, UINT_PTR, DWORD)
+                                    {
+                                        g_menuTimedOut = true;
+                                        EndMenu();
+                                    });
+    bar.Send(WM_LBUTTONDOWN, MK_LBUTTON,
+             MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    EXPECT_FALSE(g_menuTimedOut) << "the menu loop was still running";
+}
+
+// Pixels of a button's image area (the 34 rows from its top, above its label) that are plainly
+// coloured, and those in the light greys of the disabled images.
+std::pair<int, int> ColouredAndGreyPixels(fw::ToolBar& bar, UINT command)
+{
+    RECT item{};
+    bar.GetItemRect(bar.CommandToIndex(command), item);
+    int coloured = 0;
+    int grey = 0;
+    for (int y = item.top; y < item.top + 34; ++y)
+    {
+        for (int x = item.left; x < item.right; ++x)
+        {
+            const COLORREF pixel = PixelAt(bar, x, y);
+            const int high = std::max({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)});
+            const int low = std::min({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)});
+            if (high - low > 60)
+                ++coloured;
+            else if (high - low < 6 && low >= 150 && high <= 215)
+                ++grey;
+        }
+    }
+    return {coloured, grey};
+}
+} // namespace
+
+TEST_F(TallyView, TheMenuBarSitsAboveTheToolBarsRowAndTheWindowHasNoMenuOfItsOwn)
+{
+    EXPECT_EQ(GetMenu(*s_frame), nullptr);
+    CMainRebar& rebar = s_frame->GetRebar();
+    ASSERT_EQ(rebar.Send(RB_GETBANDCOUNT), 2);
+    auto band = [&](int index)
+    {
+        REBARBANDINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = RBBIM_CHILD | RBBIM_STYLE;
+        rebar.Send(RB_GETBANDINFOW, index, LPARAM(&info));
+        return info;
+    };
+    EXPECT_EQ(band(0).hwndChild, rebar.GetMenuBar().GetHwnd());
+    EXPECT_EQ(band(1).hwndChild, rebar.GetToolBar().GetHwnd());
+    EXPECT_TRUE(band(1).fStyle & RBBS_BREAK);
+    EXPECT_EQ(rebar.Send(RB_GETROWCOUNT), 2);
+    EXPECT_LE(rebar.GetMenuBar().GetWindowRect().bottom, rebar.GetToolBar().GetWindowRect().top);
+    EXPECT_EQ(view->GetWindowRect().top, rebar.GetWindowRect().bottom);
+
+    CMenuBar& menuBar = rebar.GetMenuBar();
+    const wchar_t* texts[] = {L"&File", L"&Edit", L"&Filter", L"&View", L"&Help"};
+    ASSERT_EQ(menuBar.GetButtonCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(menuBar.GetButtonText(i), texts[i]);
+}
+
+TEST_F(TallyView, TheToolBarHoldsSevenLabelledButtonsInThreeGroups)
+{
+    CFlatToolBar& bar = s_frame->GetRebar().GetToolBar();
+    struct Place
+    {
+        UINT command; // 0 for a separator
+        int image;
+        const wchar_t* text;
+    };
+    const Place places[] = {
+        {ID_FILTER_RESUME, 0, L"Resume"},
+        {ID_FILTER_SUSPEND, 1, L"Suspend"},
+        {0, 0, L""},
+        {ID_FILTER_ADD, 2, L"Add"},
+        {ID_FILTER_REMOVE, 3, L"Remove"},
+        {ID_FILTER_EDIT, 4, L"Edit"},
+        {0, 0, L""},
+        {ID_OPTIONS, 5, L"Options"},
+        {ID_HELP, 6, L"Help"},
+    };
+    ASSERT_EQ(bar.GetButtonCount(), 9);
+    for (int i = 0; i < 9; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Place& place = places[i];
+        TBBUTTON button;
+        ASSERT_TRUE(bar.GetButton(i, button));
+        EXPECT_EQ(bool(button.fsStyle & BTNS_SEP), place.command == 0);
+        if (place.command == 0)
+            continue;
+        EXPECT_EQ(UINT(button.idCommand), place.command);
+        EXPECT_EQ(button.iBitmap, place.image);
+        EXPECT_EQ(bar.GetButtonText(i), place.text);
+        RECT item{};
+        bar.GetItemRect(i, item);
+        EXPECT_GE(item.right - item.left, 32);
+        EXPECT_LE(item.right - item.left, 56);
+        EXPECT_GT(item.bottom - item.top, 32 + 8); // the label under the image
+    }
+}
+
+TEST_F(TallyView, TheUpdateRulesReachTheToolBarAndADisabledCommandShowsItsGreyImage)
+{
+    const int ftp = RowOf(L"FTP Traffic");
+    ClickFilterRow(ftp);
+    CFlatToolBar& bar = s_frame->GetRebar().GetToolBar();
+    auto enabled = [&](UINT command)
+    { return (bar.Send(TB_GETSTATE, command) & TBSTATE_ENABLED) != 0; };
+    auto look = [&](UINT command)
+    {
+        bar.UpdateWindow();
+        return ColouredAndGreyPixels(bar, command);
+    };
+
+    // The marked filter counts: Suspend applies, Resume does not and shows bitmap 129's image.
+    s_frame->Send(fw::kWmIdleUpdateCmdUI);
+    EXPECT_FALSE(enabled(ID_FILTER_RESUME));
+    EXPECT_TRUE(enabled(ID_FILTER_SUSPEND));
+    EXPECT_EQ(look(ID_FILTER_RESUME).first, 0);
+    EXPECT_GT(look(ID_FILTER_RESUME).second, 50);
+    EXPECT_GT(look(ID_FILTER_SUSPEND).first, 50);
+
+    s_frame->Send(WM_COMMAND, ID_FILTER_SUSPEND);
+    s_frame->Send(fw::kWmIdleUpdateCmdUI);
+    EXPECT_TRUE(enabled(ID_FILTER_RESUME));
+    EXPECT_FALSE(enabled(ID_FILTER_SUSPEND));
+    EXPECT_GT(look(ID_FILTER_RESUME).first, 50);
+    EXPECT_EQ(look(ID_FILTER_SUSPEND).first, 0);
+
+    s_frame->Send(WM_COMMAND, ID_FILTER_RESUME);
+    s_frame->Send(fw::kWmIdleUpdateCmdUI);
+    // The bar stays usable: the rebar's own pass leaves the bars in its bands enabled.
+    EXPECT_TRUE(IsWindowEnabled(bar));
+    EXPECT_TRUE(IsWindowEnabled(s_frame->GetRebar().GetMenuBar()));
+}
+
+TEST_F(TallyView, PointingAtAToolBarButtonShowsItsPromptAndItsTip)
+{
+    CFlatToolBar& bar = s_frame->GetRebar().GetToolBar();
+    RECT item{};
+    bar.GetItemRect(bar.CommandToIndex(ID_FILTER_ADD), item);
+    bar.Send(WM_MOUSEMOVE, 0, MAKELPARAM((item.left + item.right) / 2, item.top + 10));
+    EXPECT_EQ(s_frame->GetStatusBarControl().GetPaneText(), L"Add a new filter");
+
+    wchar_t tip[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = bar;
+    tool.uId = ID_FILTER_ADD;
+    tool.lpszText = tip;
+    SendMessageW(HWND(bar.Send(TB_GETTOOLTIPS)), TTM_GETTEXTW, std::size(tip), LPARAM(&tool));
+    EXPECT_EQ(std::wstring(tip), L"Add");
+
+    bar.Send(WM_MOUSELEAVE);
+    EXPECT_EQ(s_frame->GetStatusBarControl().GetPaneText(), L"For help, press F1.");
+}
+
+TEST_F(TallyView, TheMenuBarOpensFilterOnAClickAndRightMovesOnToView)
+{
+    CMenuBar& bar = s_frame->GetRebar().GetMenuBar();
+    const HMENU menu = bar.GetMenu();
+    PopupKeys keys;
+    // Filter, then View, where Down passes the separator to "Split Window", the view's command.
+    keys.steps = {{VK_RIGHT}, {VK_DOWN, VK_RETURN}};
+    ASSERT_TRUE(keys.AttachTo(*s_frame));
+    const BYTE shown = g_Settings.S_Show;
+    ClickMenuButton(bar, 2);
+    keys.AttachTo(nullptr);
+    EXPECT_EQ(keys.opened, (std::vector<HMENU>{GetSubMenu(menu, 2), GetSubMenu(menu, 3)}));
+    EXPECT_NE(g_Settings.S_Show, shown);
+    s_frame->Send(WM_COMMAND, ID_SPLIT_WINDOW);
+    EXPECT_EQ(g_Settings.S_Show, shown);
+    EXPECT_EQ(bar.GetHotItem(), -1);
+}
+
+TEST_F(TallyView, AnItemChosenFromTheMenuBarReachesTheFramesHandler)
+{
+    CMenuBar& bar = s_frame->GetRebar().GetMenuBar();
+    PopupKeys keys;
+    keys.steps = {{VK_RETURN}}; // "&Contents", selected as the pop-up opens
+    ASSERT_TRUE(keys.AttachTo(*s_frame));
+    g_openedPages.clear();
+    ClickMenuButton(bar, 4);
+    keys.AttachTo(nullptr);
+    ASSERT_EQ(keys.opened.size(), 1u);
+    EXPECT_EQ(g_openedPages, (std::vector<std::wstring>{CMainFrame::GetHelpPage()}));
+}
+
+TEST_F(TallyView, AltAEAndRStillGiveTheirCommands)
+{
+    // Without a window menu nothing can gray an accelerator's command away, and the menu bar
+    // takes no keys: the table alone decides.
+    class CommandRecorder : public fw::Window
+    {
+    public:
+        std::vector<UINT> commands;
+
+    protected:
+        bool OnCommand(UINT id, UINT, HWND) override
+        {
+            commands.push_back(id);
+            return true;
+        }
+    };
+    CommandRecorder recorder;
+    ASSERT_TRUE(recorder.Create(0, fw::Window::DefaultClassName(), nullptr, WS_POPUP, RECT{},
+                                nullptr, nullptr));
+    ASSERT_NE(s_frame->GetAccelerators(), nullptr);
+    // Alt held down, as the accelerator check reads it from the key state.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE alt = keys[VK_MENU];
+    keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    for (WPARAM key : {'A', 'E', 'R'})
+    {
+        MSG msg{recorder, WM_SYSKEYDOWN, key, LPARAM(1) | (LPARAM(1) << 29), 0, {}};
+        EXPECT_TRUE(TranslateAcceleratorW(recorder, s_frame->GetAccelerators(), &msg));
+    }
+    keys[VK_MENU] = alt;
+    SetKeyboardState(keys);
+    EXPECT_EQ(recorder.commands,
+              (std::vector<UINT>{ID_FILTER_ADD, ID_FILTER_EDIT, ID_FILTER_REMOVE}));
+}
+
+TEST_F(TallyView, TheMainWindowWithItsBarsLooksRight)
+{
+    ClickFilterRow(RowOf(L"HTTP Traffic"));
+    Tick();
+    s_frame->Send(fw::kWmIdleUpdateCmdUI);
+    PumpMessages();
+    s_frame->UpdateWindow();
+    EXPECT_TRUE(SaveScreenshot(*s_frame, L"main-window-bars"));
+}
+
+// The filter commands, sorting and the clipboard. They come last: they add and remove filters.
+namespace
+{
+// A pop-up as it was when shown, after its owner's command-update pass.
+struct ShownPopup
+{
+    HWND owner;
+    UINT firstItem;
+    UINT defaultItem;
+    bool clearGreyed;
+    bool suspendGreyed;
+    bool resumeGreyed;
+    bool resetAllGreyed;
+};
+std::vector<ShownPopup> g_popups;
+
+UINT RecordPopup(HMENU popup, UINT, POINT, HWND owner)
+{
+    SendMessageW(owner, WM_INITMENUPOPUP, WPARAM(popup), 0);
+    auto greyed = [popup](UINT item, UINT by)
+    { return (GetMenuState(popup, item, by) & MF_GRAYED) != 0; };
+    g_popups.push_back(
+        {owner, GetMenuItemID(popup, 0), GetMenuDefaultItem(popup, FALSE, GMDI_USEDISABLED),
+         greyed(7, MF_BYPOSITION), greyed(ID_FILTER_SUSPEND, MF_BYCOMMAND),
+         greyed(ID_FILTER_RESUME, MF_BYCOMMAND), greyed(ID_FILTER_RESET_ALL, MF_BYCOMMAND)});
+    return 0;
+}
+
+// The rows of a query on the view's database file, read through a connection of its own.
+std::string Sql(const std::string& path, const char* sql)
+{
+    CTarnSQLiteDB db;
+    db.OpenFile(path.c_str());
+    return SqlRows(db, sql);
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+    {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data)))
+        {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboardText(const std::wstring& text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+}
+} // namespace
+
+class TallyViewCommands : public TallyView
+{
+protected:
+    // A click on a column heading, as the header sends it to its list.
+    void ClickHeader(CExtListCtrl& list, int column)
+    {
+        NMHEADERW header{};
+        header.hdr.hwndFrom = reinterpret_cast<HWND>(list.Send(LVM_GETHEADER));
+        header.hdr.idFrom = 0;
+        header.hdr.code = HDN_ITEMCLICKW;
+        header.iItem = column;
+        header.iButton = 0;
+        list.Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    }
+
+    // A filter of this computer without rules, with a row and a MAIN row.
+    CFilter* AddCountingFilter(const char* name)
+    {
+        CFilterFactory& registry = CFilterFactory::Instance();
+        CFilter* filter = registry.CreateNewFilter(true);
+        {
+            CTarnLocker::Guard hold(filter->GetLock());
+            filter->SetName(name);
+        }
+        registry.SaveFilter(*filter);
+        view->AddFilterItem(filter);
+        return filter;
+    }
+
+    int RowOfFilter(Filter* filter)
+    {
+        CExtListCtrl& list = view->GetFilterList();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (list.GetItemData(row, 0) == filter)
+                return row;
+        return -1;
+    }
+
+    int RowOfHost(const wchar_t* address)
+    {
+        CExtListCtrl& list = view->GetHostList();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (list.GetItemText(row, 0) == address)
+                return row;
+        return -1;
+    }
+
+    void SelectHostRow(int row)
+    {
+        CExtListCtrl& hosts = view->GetHostList();
+        hosts.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        hosts.Send(LVM_SETSELECTIONMARK, 0, row);
+    }
+
+    // Counts packets from each address into the filter and waits until all are counted.
+    void CountFrom(CFilter* filter, const std::vector<std::pair<const char*, uint16_t>>& packets)
+    {
+        double expected;
+        {
+            CTarnLocker::Guard hold(filter->GetLock());
+            expected = filter->GetReceived();
+        }
+        for (const auto& [address, length] : packets)
+        {
+            Capture(*view, address, 80, kLocal, 40000, length);
+            expected += length;
+        }
+        ASSERT_TRUE(WaitForReceived(filter, expected));
+        DrawPendingHosts();
+    }
+
+    // Ticks until the worker has queued, and the view drawn, every changed host (of every
+    // filter: the pending set is shared).
+    void DrawPendingHosts()
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kPatience;)
+        {
+            Tick();
+            if (view->GetPendingHosts().GetCount() != 0)
+                continue;
+            Sleep(20);
+            if (view->GetPendingHosts().GetCount() == 0)
+                return;
+        }
+    }
+
+    std::string DbPath() { return s_folder->PathOf("traffic.db"); }
+};
+
+TEST_F(TallyViewCommands, SortingTheFilterListOrdersByValueBothWaysAndKeepsTheSelectedFilter)
+{
+    CExtListCtrl& list = view->GetFilterList();
+    // Received counts whose texts sort otherwise than their values.
+    const std::pair<const wchar_t*, double> counts[] = {{L"Internet Traffic", 9},
+                                                        {L"Local Traffic", 10},
+                                                        {L"HTTP Traffic", 100},
+                                                        {L"FTP Traffic", 2}};
+    for (const auto& [name, received] : counts)
+    {
+        CFilter* filter = FilterAt(RowOf(name));
+        CTarnLocker::Guard hold(filter->GetLock());
+        filter->SetReceived(received);
+        filter->SetSent(0);
+    }
+    Tick();
+    CFilter* selected = FilterAt(RowOf(L"HTTP Traffic"));
+    ClickFilterRow(RowOf(L"HTTP Traffic"));
+
+    auto received = [&](int row)
+    {
+        CTarnLocker::Guard hold(FilterAt(row)->GetLock());
+        return FilterAt(row)->GetReceived();
+    };
+    for (int click = 0; click < 2; ++click)
+    {
+        SCOPED_TRACE(click);
+        ClickHeader(list, 3);
+        EXPECT_EQ(view->GetSortList(), &list);
+        EXPECT_EQ(view->GetSortColumn(), 3);
+        const bool ascending = view->IsSortAscending();
+        for (int row = 1; row < list.GetItemCount(); ++row)
+            EXPECT_TRUE(ascending ? received(row - 1) < received(row)
+                                  : received(row - 1) > received(row));
+        // The highlighted row is the one the commands act on.
+        const int mark = static_cast<int>(list.Send(LVM_GETSELECTIONMARK));
+        EXPECT_EQ(view->GetSelectedFilter(), selected);
+        EXPECT_EQ(list.GetItemState(mark, LVIS_SELECTED), UINT(LVIS_SELECTED));
+        EXPECT_EQ(list.Send(LVM_GETSELECTEDCOUNT), 1);
+    }
+    // The direction flips with every click, on any list.
+    const bool before = view->IsSortAscending();
+    ClickHeader(list, 1);
+    EXPECT_NE(view->IsSortAscending(), before);
+    std::vector<std::wstring> names;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        names.push_back(list.GetItemText(row, 1));
+    std::vector<std::wstring> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    if (!view->IsSortAscending())
+        std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(view->GetSelectedFilter(), selected);
+}
+
+TEST_F(TallyViewCommands, TheListsOwnTextSortKeepsTheSelectionMarkOnItsRow)
+{
+    CExtListCtrl& list = view->GetFilterList();
+    ClickFilterRow(RowOf(L"Local Traffic"));
+    Filter* selected = view->GetSelectedFilter();
+    for (bool ascending : {true, false})
+    {
+        ASSERT_TRUE(list.SortByColumnText(1, ascending));
+        EXPECT_EQ(view->GetSelectedFilter(), selected);
+        const int mark = static_cast<int>(list.Send(LVM_GETSELECTIONMARK));
+        EXPECT_EQ(list.GetItemText(mark, 1), L"Local Traffic");
+    }
+}
+
+TEST_F(TallyViewCommands, SortingTheHostsAndDaysOrdersByValueAndTellsEachRecordItsRow)
+{
+    CHostNameCache::Instance().Add(Ip("9.0.0.1"), "zz.sort.test");
+    CHostNameCache::Instance().Add(Ip("10.0.0.2"), "aa.sort.test");
+    CHostNameCache::Instance().Add(Ip("100.1.1.1"), "B.sort.test");
+    CFilter* filter = AddCountingFilter("Sort hosts");
+    ClickFilterRow(RowOfFilter(filter));
+    // Addresses and counts whose texts sort otherwise than their values.
+    CountFrom(filter, {{"9.0.0.1", 30}, {"10.0.0.2", 400}, {"100.1.1.1", 5000}, {"2.2.2.2", 60}});
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        filter->AddHistoryItem(1700000000)->SetReceived(7);
+        filter->AddHistoryItem(1600000000)->SetReceived(9);
+    }
+    view->ShowFilterDetails(true);
+    CExtListCtrl& hosts = view->GetHostList();
+    CExtListCtrl& days = view->GetHistoryList();
+    ASSERT_EQ(hosts.GetItemCount(), 4);
+    ASSERT_EQ(days.GetItemCount(), 3);
+
+    auto host = [&](int row) { return static_cast<CFilterHost*>(hosts.GetItemData(row, 0)); };
+    auto day = [&](int row) { return static_cast<HistoryItem*>(days.GetItemData(row, 0)); };
+    struct Case
+    {
+        CExtListCtrl* list;
+        int column;
+        std::function<double(int)> key;
+    };
+    const Case cases[] = {
+        {&hosts, 0, [&](int row) { return double(ntohl(host(row)->GetIp())); }},
+        {&hosts, 3, [&](int row) { return host(row)->GetReceived(); }},
+        {&hosts, 5, [&](int row) { return host(row)->GetReceived() + host(row)->GetSent(); }},
+        {&days, 0, [&](int row) { return double(day(row)->GetDay()); }},
+        {&days, 1, [&](int row) { return day(row)->GetReceived(); }},
+    };
+    for (const Case& c : cases)
+    {
+        for (int click = 0; click < 2; ++click)
+        {
+            SCOPED_TRACE(testing::Message() << c.column << " click " << click);
+            ClickHeader(*c.list, c.column);
+            const bool ascending = view->IsSortAscending();
+            for (int row = 0; row < c.list->GetItemCount(); ++row)
+            {
+                if (row > 0)
+                    EXPECT_TRUE(ascending ? c.key(row - 1) < c.key(row)
+                                          : c.key(row - 1) > c.key(row));
+                if (c.list == &hosts)
+                    EXPECT_EQ(host(row)->GetListRow(), row);
+                else
+                    EXPECT_EQ(day(row)->GetListRow(), row);
+            }
+        }
+    }
+    // Names sort by the text their cells show (numbers ordered as text here).
+    for (int click = 0; click < 2; ++click)
+    {
+        ClickHeader(hosts, 1);
+        std::vector<std::wstring> names;
+        for (int row = 0; row < hosts.GetItemCount(); ++row)
+            names.push_back(hosts.GetItemText(row, 1));
+        std::vector<std::wstring> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        if (!view->IsSortAscending())
+            std::reverse(sorted.begin(), sorted.end());
+        EXPECT_EQ(names, sorted);
+    }
+
+    ClickHeader(hosts, 3);
+    s_frame->UpdateWindow();
+    EXPECT_TRUE(SaveScreenshot(*s_frame, L"main-view-hosts-sorted"));
+
+    // A host that changes is redrawn in its new row.
+    CountFrom(filter, {{"2.2.2.2", 1000}});
+    const int row = RowOfHost(L"2.2.2.2");
+    EXPECT_EQ(hosts.GetItemText(row, 3), FormatByteCount(1060, 0));
+}
+
+TEST_F(TallyViewCommands, CopyPutsTheSelectedHostsCellsOnTheClipboard)
+{
+    CFilter* filter = AddCountingFilter("Clipboard");
+    ClickFilterRow(RowOfFilter(filter));
+    CountFrom(filter, {{kRemote, 300}, {"192.0.2.7", 40}});
+    CExtListCtrl& hosts = view->GetHostList();
+
+    const int named = RowOfHost(L"8.8.8.8");
+    SelectHostRow(named);
+    s_frame->Send(WM_COMMAND, ID_EDIT_COPY);
+    std::wstring expected;
+    for (int column = 0; column < hosts.GetColumnCount(); ++column)
+        expected += (column ? L"; " : L"") + hosts.GetItemText(named, column);
+    EXPECT_EQ(ClipboardText(), expected);
+    s_frame->Send(WM_COMMAND, ID_COPY_IP);
+    EXPECT_EQ(ClipboardText(), L"8.8.8.8");
+    s_frame->Send(WM_COMMAND, ID_COPY_HOSTNAME);
+    EXPECT_EQ(ClipboardText(), L"dns.remote.test");
+
+    // A host without a name (whatever the resolver may find later): an empty cell between its
+    // separators, and no copy of it.
+    const int unnamed = RowOfHost(L"192.0.2.7");
+    SelectHostRow(unnamed);
+    hosts.SetItemText(unnamed, 1, L"");
+    s_frame->Send(WM_COMMAND, ID_EDIT_COPY);
+    expected.clear();
+    for (int column = 0; column < hosts.GetColumnCount(); ++column)
+        expected += (column ? L"; " : L"") + hosts.GetItemText(unnamed, column);
+    EXPECT_EQ(ClipboardText(), expected);
+    EXPECT_EQ(ClipboardText().rfind(L"192.0.2.7; ; ", 0), 0u);
+    SetClipboardText(L"unchanged");
+    s_frame->Send(WM_COMMAND, ID_COPY_HOSTNAME);
+    EXPECT_EQ(ClipboardText(), L"unchanged");
+
+    // A name decoded from UTF-8 arrives unchanged.
+    auto* host = static_cast<CFilterHost*>(hosts.GetItemData(unnamed, 0));
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        host->SetHostName("b\xC3\xBC"
+                          "cher.test");
+    }
+    view->UpdateHostItem(host);
+    s_frame->Send(WM_COMMAND, ID_COPY_HOSTNAME);
+    EXPECT_EQ(ClipboardText(), L"b\u00FCcher.test");
+}
+
+TEST_F(TallyViewCommands, RowDataAbove4GBSurvivesSortingAndCopying)
+{
+    CFilter* filter = AddCountingFilter("High memory");
+    ClickFilterRow(RowOfFilter(filter));
+    CountFrom(filter, {{"192.0.2.1", 100}, {"192.0.2.2", 200}});
+    void* memory = VirtualAlloc(nullptr, sizeof(CFilterHost),
+                                MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_GT(reinterpret_cast<uintptr_t>(memory), uintptr_t{0xFFFFFFFF});
+    auto* high = new (memory) CFilterHost;
+    high->SetIp(Ip("192.0.2.200"));
+    high->SetReceived(5);
+    high->SetFilter(filter);
+    view->UpdateHostItem(high);
+
+    CExtListCtrl& hosts = view->GetHostList();
+    ClickHeader(hosts, 0);
+    ClickHeader(hosts, 3);
+    const int row = high->GetListRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(hosts.GetItemData(row, 0), high);
+    SelectHostRow(row);
+    s_frame->Send(WM_COMMAND, ID_COPY_IP);
+    EXPECT_EQ(ClipboardText(), L"192.0.2.200");
+
+    view->ShowFilterDetails(true); // the rows of the filter's own hosts only
+    high->~CFilterHost();
+    VirtualFree(memory, 0, MEM_RELEASE);
+}
+
+TEST_F(TallyViewCommands, ExcludeAddsTheRuleToTheShownFilterAndItsPacketsStopCounting)
+{
+    CFilter* filter = AddCountingFilter("Exclude");
+    ClickFilterRow(RowOfFilter(filter));
+    CountFrom(filter, {{"198.51.100.1", 100}, {"198.51.100.2", 100}});
+    // Another filter is selected now, without its details being shown.
+    CFilter* other = FilterAt(RowOf(L"Local Traffic"));
+    const int otherRules = other->GetParamIpCount();
+    view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOf(L"Local Traffic"));
+
+    SelectHostRow(RowOfHost(L"198.51.100.1"));
+    s_frame->Send(WM_COMMAND, ID_EXCLUDE_IP);
+    s_frame->Send(WM_COMMAND, ID_EXCLUDE_IP); // twice: two equal rules
+    SelectHostRow(RowOfHost(L"198.51.100.2"));
+    s_frame->Send(WM_COMMAND, ID_INCLUDE_IP);
+    EXPECT_EQ(other->GetParamIpCount(), otherRules);
+    ASSERT_EQ(filter->GetParamIpCount(), 3);
+    const IFilterParamIp* last = filter->GetParamIp(1);
+    EXPECT_EQ(last->GetType(), IFilterParamIp::kAddress);
+    EXPECT_EQ(last->GetAction(), IFilterParamIp::kExclude);
+    EXPECT_EQ(last->GetIp1(), Ip("198.51.100.1"));
+    EXPECT_EQ(filter->GetParamIp(2)->GetAction(), IFilterParamIp::kInclude);
+    const std::string id = std::to_string(filter->GetId());
+    EXPECT_EQ(Sql(DbPath(), ("select TYPE, IP1, ACTION from IP_FILTER where ID = " + id).c_str()),
+              "0,198.51.100.1,0;0,198.51.100.1,0;0,198.51.100.2,1");
+
+    // The excluded host's packets no longer count; the other's still do (the worker counts in
+    // order, so the second has been seen once the total moved).
+    double received;
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        received = filter->GetReceived();
+    }
+    Capture(*view, "198.51.100.1", 80, kLocal, 40000, 500);
+    Capture(*view, "198.51.100.2", 80, kLocal, 40000, 70);
+    EXPECT_TRUE(WaitForReceived(filter, received + 70));
+    view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOfFilter(filter));
+}
+
+TEST_F(TallyViewCommands, ResetZeroesTheTotalsAndLeavesHostsAndDays)
+{
+    CFilter* filter = AddCountingFilter("Reset");
+    ClickFilterRow(RowOfFilter(filter));
+    CountFrom(filter, {{"203.0.113.1", 100}});
+    s_frame->Send(WM_COMMAND, ID_FILTER_RESET);
+    Tick();
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        EXPECT_EQ(filter->GetTotal(), 0);
+        EXPECT_EQ(filter->GetHosts().GetCount(), 1);
+        EXPECT_EQ(filter->GetHistory().GetCount(), 1);
+    }
+    const int row = RowOfFilter(filter);
+    for (int column = 3; column <= 5; ++column)
+        EXPECT_EQ(view->GetFilterList().GetItemText(row, column), L"0");
+
+    CountFrom(filter, {{"203.0.113.1", 100}});
+    s_frame->Send(WM_COMMAND, ID_FILTER_RESET_ALL);
+    CExtListCtrl& list = view->GetFilterList();
+    for (int i = 0; i < list.GetItemCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.GetItemText(i, 5), L"0"); // at once, without a tick
+        CTarnLocker::Guard hold(FilterAt(i)->GetLock());
+        EXPECT_EQ(FilterAt(i)->GetTotal(), 0);
+    }
+    EXPECT_EQ(view->GetHostList().GetItemCount(), 1);
+}
+
+TEST_F(TallyViewCommands, ClearCapturedIpWhileTheSaverSavesLeavesNoHostAndNoRow)
+{
+    g_messageBoxes.clear();
+    CFilter* filter = AddCountingFilter("Clear");
+    ClickFilterRow(RowOfFilter(filter));
+    std::vector<std::string> addresses;
+    for (int i = 1; i <= 200; ++i)
+        addresses.push_back("172.16.0." + std::to_string(i));
+    std::vector<std::pair<const char*, uint16_t>> packets;
+    for (const std::string& address : addresses)
+        packets.emplace_back(address.c_str(), 64);
+    CountFrom(filter, packets);
+    CDatabaseManager& database = CDatabaseManager::Instance();
+    database.SaveAll(CFilterFactory::Instance());
+    const std::string count =
+        "select count(*) from HOSTS where ID = " + std::to_string(filter->GetId());
+    ASSERT_EQ(Sql(DbPath(), count.c_str()), "200");
+    ASSERT_EQ(view->GetHostList().GetItemCount(), 200);
+
+    // The saver saves in a loop while packets change every host, and the clear comes in between.
+    std::atomic<bool> stop{false};
+    std::thread saver(
+        [&]
+        {
+            while (!stop)
+                database.SaveAll(CFilterFactory::Instance());
+        });
+    CountFrom(filter, packets);
+    s_frame->Send(WM_COMMAND, ID_CLEAR_CAPTURED_IP);
+    Sleep(200); // more saves, which find nothing to write
+    stop = true;
+    saver.join();
+
+    EXPECT_EQ(view->GetHostList().GetItemCount(), 0);
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        EXPECT_EQ(filter->GetHosts().GetCount(), 0);
+        EXPECT_EQ(filter->GetHistory().GetCount(), 1); // days stay
+    }
+    EXPECT_EQ(Sql(DbPath(), count.c_str()), "0");
+    EXPECT_EQ(view->GetPendingHosts().GetCount(), 0u);
+    Tick();
+    EXPECT_TRUE(g_messageBoxes.empty());
+}
+
+TEST_F(TallyViewCommands, ClearRemovesTheRowsOfTheShownFilterOnly)
+{
+    CFilter* filter = AddCountingFilter("Clear history");
+    ClickFilterRow(RowOfFilter(filter));
+    CountFrom(filter, {{"203.0.113.9", 100}});
+    CDatabaseManager::Instance().SaveAll(CFilterFactory::Instance());
+    const std::string id = std::to_string(filter->GetId());
+    ASSERT_EQ(Sql(DbPath(), ("select count(*) from HISTORY where ID = " + id).c_str()), "1");
+
+    s_frame->Send(WM_COMMAND, ID_CLEAR_HISTORY);
+    EXPECT_EQ(view->GetHistoryList().GetItemCount(), 0);
+    EXPECT_EQ(view->GetHostList().GetItemCount(), 1);
+    EXPECT_EQ(Sql(DbPath(), ("select count(*) from HISTORY where ID = " + id).c_str()), "0");
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        EXPECT_EQ(filter->GetHistory().GetCount(), 0);
+        EXPECT_EQ(filter->GetHosts().GetCount(), 1);
+    }
+
+    // Clearing a filter that is selected but not shown leaves the lists alone.
+    view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOf(L"FTP Traffic"));
+    s_frame->Send(WM_COMMAND, ID_CLEAR_CAPTURED_IP);
+    EXPECT_EQ(view->GetHostList().GetItemCount(), 1);
+    view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOfFilter(filter));
+}
+
+TEST_F(TallyViewCommands, TheContextMenusOfferTheFilterAndEditPopUpsOwnedByTheFrame)
+{
+    const fw::PopupMenuHandler previous = fw::SetPopupMenuHandler(RecordPopup);
+    g_popups.clear();
+    CExtListCtrl& list = view->GetFilterList();
+    auto showOver = [&](HWND window)
+    { view->Send(WM_CONTEXTMENU, WPARAM(window), MAKELPARAM(600, 500)); };
+
+    showOver(list);
+    showOver(view->GetHostList());
+    showOver(view->GetHistoryList()); // no menu there
+    ASSERT_EQ(g_popups.size(), 2u);
+    EXPECT_EQ(g_popups[0].owner, static_cast<HWND>(*s_frame));
+    EXPECT_EQ(g_popups[0].firstItem, UINT(ID_FILTER_ADD));
+    EXPECT_EQ(g_popups[0].defaultItem, UINT(ID_FILTER_EDIT));
+    EXPECT_FALSE(g_popups[0].clearGreyed);
+    EXPECT_FALSE(g_popups[0].suspendGreyed); // the selected filter counts
+    EXPECT_TRUE(g_popups[0].resumeGreyed);
+    EXPECT_EQ(g_popups[1].firstItem, UINT(ID_EDIT_COPY));
+    EXPECT_EQ(g_popups[1].defaultItem, UINT(-1));
+
+    // Without a selected filter: Add is the default, "&Clear", Suspend and Resume are greyed,
+    // the rest is offered.
+    const int mark = static_cast<int>(list.Send(LVM_GETSELECTIONMARK));
+    list.Send(LVM_SETSELECTIONMARK, 0, -1);
+    showOver(list);
+    ASSERT_EQ(g_popups.size(), 3u);
+    EXPECT_EQ(g_popups[2].defaultItem, UINT(ID_FILTER_ADD));
+    EXPECT_TRUE(g_popups[2].clearGreyed);
+    EXPECT_TRUE(g_popups[2].suspendGreyed);
+    EXPECT_TRUE(g_popups[2].resumeGreyed);
+    EXPECT_FALSE(g_popups[2].resetAllGreyed);
+    list.Send(LVM_SETSELECTIONMARK, 0, mark);
+    fw::SetPopupMenuHandler(previous);
+}
+
+TEST_F(TallyViewCommands, TheMakersPagesOpenTheirAddresses)
+{
+    g_openedPages.clear();
+    s_frame->Send(WM_COMMAND, ID_SOCIAL_PAGE1);
+    s_frame->Send(WM_COMMAND, ID_SOCIAL_PAGE2);
+    EXPECT_EQ(g_openedPages,
+              (std::vector<std::wstring>{g_Settings.Social_Page1, g_Settings.Social_Page2}));
+}
+
+namespace
+{
+// Stands in for the filter sheet's modal run: records the call, does to the filter what the
+// sheet would, and answers as the user chose.
+struct SheetCall
+{
+    HWND owner;
+    CFilter* filter;
+    bool isNew;
+    int id; // of the filter the sheet worked on
+};
+std::vector<SheetCall> g_sheetCalls;
+INT_PTR g_sheetAnswer = IDOK;
+bool g_saveDuringSheet = false; // the saver saves while the sheet is open
+
+INT_PTR FakeFilterSheet(HWND owner, CFilter* filter, bool isNew, CFilter*& created)
+{
+    CFilterFactory& registry = CFilterFactory::Instance();
+    if (isNew)
+        filter = registry.CreateNewFilter(true);
+    g_sheetCalls.push_back({owner, isNew ? nullptr : filter, isNew, filter->GetId()});
+    if (g_saveDuringSheet)
+        CDatabaseManager::Instance().SaveAll(registry);
+    if (g_sheetAnswer != IDOK)
+    {
+        if (isNew)
+            registry.RemoveFilter(filter);
+        return g_sheetAnswer;
+    }
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        filter->SetName(isNew ? "Added" : "Edited");
+        filter->SetHostType(Filter::kCustomIp);
+        filter->SetIp(Ip("192.0.2.50"));
+    }
+    for (const char* address : {"192.0.2.1", "192.0.2.2"})
+    {
+        auto rule = filter->CreateParamIp();
+        rule->SetType(IFilterParamIp::kAddress);
+        rule->SetIp1(Ip(address));
+        rule->SetAction(IFilterParamIp::kInclude);
+        filter->AddParamIp(std::move(rule));
+    }
+    auto port = filter->CreateParamPort();
+    port->SetType(0);
+    port->SetPort1(htons(443)); // network byte order
+    filter->AddParamPort(std::move(port));
+    if (isNew)
+        created = filter;
+    return IDOK;
+}
+} // namespace
+
+class TallyViewSheetCommands : public TallyViewCommands
+{
+protected:
+    void SetUp() override
+    {
+        TallyViewCommands::SetUp();
+        previous = CTallyView::SetFilterSheetRunner(FakeFilterSheet);
+        g_sheetCalls.clear();
+        g_sheetAnswer = IDOK;
+        g_saveDuringSheet = false;
+    }
+    void TearDown() override { CTallyView::SetFilterSheetRunner(previous); }
+
+    std::string Rows(const char* table, const char* columns, int id)
+    {
+        return Sql(DbPath(), (std::string("select ") + columns + " from " + table +
+                              " where ID = " + std::to_string(id))
+                                 .c_str());
+    }
+
+    CTallyView::FilterSheetRunner previous = nullptr;
+};
+
+TEST_F(TallyViewSheetCommands, AddSavesTheNewFilterOnceWithItsRulesInOrder)
+{
+    CExtListCtrl& list = view->GetFilterList();
+    const int rows = list.GetItemCount();
+    g_saveDuringSheet = true; // the saver may insert the filter before the sheet closes
+    s_frame->Send(WM_COMMAND, ID_FILTER_ADD);
+    ASSERT_EQ(g_sheetCalls.size(), 1u);
+    EXPECT_EQ(g_sheetCalls[0].owner, static_cast<HWND>(*s_frame));
+    EXPECT_TRUE(g_sheetCalls[0].isNew);
+    ASSERT_EQ(list.GetItemCount(), rows + 1);
+    EXPECT_EQ(list.GetItemText(rows, 0), std::to_wstring(rows + 1));
+    EXPECT_EQ(list.GetItemText(rows, 1), L"Added");
+    EXPECT_EQ(list.GetItemText(rows, 2), L"192.0.2.50");
+    CFilter* added = FilterAt(rows);
+    const int id = added->GetId();
+    CDatabaseManager::Instance().SaveAll(CFilterFactory::Instance());
+    EXPECT_EQ(Rows("MAIN", "NAME, HOST", id), "Added,192.0.2.50");
+    EXPECT_EQ(Rows("IP_FILTER", "TYPE, IP1, ACTION", id), "0,192.0.2.1,1;0,192.0.2.2,1");
+    EXPECT_EQ(Rows("PORT_FILTER", "TYPE, PORT1", id), "0,443");
+
+    // Cancel: the sheet took its filter away again; no row anywhere.
+    const int registered = CFilterFactory::Instance().GetCount();
+    g_sheetAnswer = IDCANCEL;
+    s_frame->Send(WM_COMMAND, ID_FILTER_ADD);
+    EXPECT_EQ(list.GetItemCount(), rows + 1);
+    EXPECT_EQ(CFilterFactory::Instance().GetCount(), registered);
+}
+
+TEST_F(TallyViewSheetCommands, EditKeepsASuspendedFilterSuspendedOnEitherButton)
+{
+    CFilter* filter = AddCountingFilter("To edit");
+    const int row = RowOfFilter(filter);
+    ClickFilterRow(row);
+    s_frame->Send(WM_COMMAND, ID_FILTER_SUSPEND);
+    for (INT_PTR answer : {IDCANCEL, IDOK})
+    {
+        SCOPED_TRACE(answer);
+        g_sheetAnswer = answer;
+        s_frame->Send(WM_COMMAND, ID_FILTER_EDIT);
+        CTarnLocker::Guard hold(filter->GetLock());
+        EXPECT_FALSE(filter->IsEnabled());
+        EXPECT_EQ(view->GetFilterList().GetItemParam(row, 1)->m_nImage, CTallyView::kImagePaused);
+    }
+    ASSERT_EQ(g_sheetCalls.size(), 2u);
+    EXPECT_EQ(g_sheetCalls[1].filter, filter);
+    EXPECT_FALSE(g_sheetCalls[1].isNew);
+    EXPECT_EQ(view->GetFilterList().GetItemText(row, 1), L"Edited");
+    EXPECT_EQ(Rows("MAIN", "NAME, ENABLED", filter->GetId()), "Edited,0");
+    s_frame->Send(WM_COMMAND, ID_FILTER_RESUME);
+}
+
+TEST_F(TallyViewSheetCommands, EditOfAFilterWhoseInsertFailedInsertsItsRow)
+{
+    // Registered and shown, but never written: its stored mark is clear.
+    CFilter* filter = CFilterFactory::Instance().CreateNewFilter(true);
+    view->AddFilterItem(filter);
+    ClickFilterRow(RowOfFilter(filter));
+    s_frame->Send(WM_COMMAND, ID_FILTER_EDIT);
+    EXPECT_EQ(Rows("MAIN", "NAME", filter->GetId()), "Edited");
+}
+
+TEST_F(TallyViewSheetCommands, ADoubleClickOnTheFilterListEdits)
+{
+    CExtListCtrl& list = view->GetFilterList();
+    ClickFilterRow(0);
+    NMITEMACTIVATE click{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = CTallyView::kFilterListId;
+    click.hdr.code = NM_DBLCLK;
+    click.iItem = 0;
+    view->Send(WM_NOTIFY, CTallyView::kFilterListId, reinterpret_cast<LPARAM>(&click));
+    ASSERT_EQ(g_sheetCalls.size(), 1u);
+    EXPECT_EQ(g_sheetCalls[0].filter, FilterAt(0));
+    EXPECT_FALSE(g_sheetCalls[0].isNew);
+}
+
+TEST_F(TallyViewSheetCommands, CloneCancelledLeavesNoTraceAndAcceptedCountsOnce)
+{
+    CExtListCtrl& list = view->GetFilterList();
+    ClickFilterRow(0);
+    const int rows = list.GetItemCount();
+    const int registered = CFilterFactory::Instance().GetCount();
+    g_sheetAnswer = IDCANCEL;
+    g_saveDuringSheet = true;
+    s_frame->Send(WM_COMMAND, ID_FILTER_CLONE);
+    ASSERT_EQ(g_sheetCalls.size(), 1u);
+    EXPECT_NE(g_sheetCalls[0].filter, FilterAt(0));
+    EXPECT_FALSE(g_sheetCalls[0].isNew);
+    EXPECT_EQ(list.GetItemCount(), rows);
+    EXPECT_EQ(CFilterFactory::Instance().GetCount(), registered);
+    // The saver wrote it while the sheet was open; the removal took its rows away.
+    EXPECT_EQ(Rows("MAIN", "count(*)", g_sheetCalls[0].id), "0");
+
+    g_sheetAnswer = IDOK;
+    g_saveDuringSheet = true;
+    s_frame->Send(WM_COMMAND, ID_FILTER_CLONE);
+    ASSERT_EQ(list.GetItemCount(), rows + 1);
+    CFilter* accepted = FilterAt(rows);
+    EXPECT_EQ(accepted, g_sheetCalls[1].filter);
+    {
+        CTarnLocker::Guard hold(accepted->GetLock());
+        EXPECT_TRUE(accepted->IsEnabled());
+    }
+    CDatabaseManager::Instance().SaveAll(CFilterFactory::Instance());
+    EXPECT_EQ(Rows("MAIN", "NAME, ENABLED", accepted->GetId()), "Edited,1"); // one row
+}
+
+namespace
+{
+const wchar_t* g_sheetName = L"";
+int g_sheetButton = PSBTN_OK;
+
+// The program's filter sheet, driven modeless: the name typed on the General page, then OK or
+// Cancel pressed.
+INT_PTR ModelessFilterSheet(HWND owner, CFilter* filter, bool isNew, CFilter*& created)
+{
+    CFilterSheet sheet(filter, isNew, owner);
+    sheet.Begin();
+    if (!sheet.Create(owner))
+    {
+        sheet.End(IDCANCEL);
+        return IDCANCEL;
+    }
+    sheet.ShowWindow(SW_SHOWNOACTIVATE);
+    PumpMessages();
+    if (*g_sheetName)
+        SetDlgItemTextW(sheet.m_pageGeneral, IDC_FILTER_NAME, g_sheetName);
+    sheet.PressButton(g_sheetButton);
+    PumpMessages();
+    const INT_PTR result = sheet.GetResult();
+    sheet.End(result);
+    if (result == IDOK && isNew)
+        created = sheet.GetFilter();
+    return result;
+}
+} // namespace
+
+TEST_F(TallyViewCommands, TheFilterSheetAddsEditsAndClonesThroughTheView)
+{
+    const CTallyView::FilterSheetRunner previous =
+        CTallyView::SetFilterSheetRunner(ModelessFilterSheet);
+    CExtListCtrl& list = view->GetFilterList();
+    CFilterFactory& registry = CFilterFactory::Instance();
+    const int rows = list.GetItemCount();
+    const int registered = registry.GetCount();
+
+    // Add, Cancel: no trace.
+    g_sheetName = L"Through the sheet";
+    g_sheetButton = PSBTN_CANCEL;
+    s_frame->Send(WM_COMMAND, ID_FILTER_ADD);
+    EXPECT_EQ(list.GetItemCount(), rows);
+    EXPECT_EQ(registry.GetCount(), registered);
+    EXPECT_EQ(Sql(DbPath(), "select count(*) from MAIN where NAME = 'Through the sheet'"), "0");
+
+    // Add, OK: a counting filter with its row and one MAIN row.
+    g_sheetButton = PSBTN_OK;
+    s_frame->Send(WM_COMMAND, ID_FILTER_ADD);
+    ASSERT_EQ(list.GetItemCount(), rows + 1);
+    EXPECT_EQ(list.GetItemText(rows, 1), L"Through the sheet");
+    CFilter* added = FilterAt(rows);
+    {
+        CTarnLocker::Guard hold(added->GetLock());
+        EXPECT_TRUE(added->IsEnabled());
+    }
+    CDatabaseManager::Instance().SaveAll(registry);
+    EXPECT_EQ(Sql(DbPath(), "select count(*) from MAIN where NAME = 'Through the sheet'"), "1");
+
+    // Edit of the suspended filter, Cancel then OK: it stays suspended.
+    ClickFilterRow(rows);
+    s_frame->Send(WM_COMMAND, ID_FILTER_SUSPEND);
+    g_sheetName = L"Renamed in the sheet";
+    for (int button : {PSBTN_CANCEL, PSBTN_OK})
+    {
+        SCOPED_TRACE(button);
+        g_sheetButton = button;
+        s_frame->Send(WM_COMMAND, ID_FILTER_EDIT);
+        CTarnLocker::Guard hold(added->GetLock());
+        EXPECT_FALSE(added->IsEnabled());
+    }
+    EXPECT_EQ(list.GetItemText(rows, 1), L"Renamed in the sheet");
+    EXPECT_EQ(Sql(DbPath(),
+                  ("select NAME from MAIN where ID = " + std::to_string(added->GetId())).c_str()),
+              "Renamed in the sheet");
+
+    // Clone, Cancel: no row, no filter, no MAIN row.
+    g_sheetButton = PSBTN_CANCEL;
+    s_frame->Send(WM_COMMAND, ID_FILTER_CLONE);
+    EXPECT_EQ(list.GetItemCount(), rows + 1);
+    EXPECT_EQ(registry.GetCount(), registered + 1);
+    EXPECT_EQ(Sql(DbPath(), "select count(*) from MAIN where NAME = 'Renamed in the sheet'"), "1");
+    // The main window is usable again.
+    EXPECT_TRUE(IsWindowEnabled(*s_frame));
+    s_frame->Send(WM_COMMAND, ID_FILTER_RESUME);
+    CTallyView::SetFilterSheetRunner(previous);
+}
+
+TEST_F(TallyViewCommands, RemoveOfRowThreeRenumbersAndSelectsAndShowsRowZero)
+{
+    CExtListCtrl& list = view->GetFilterList();
+    while (list.GetItemCount() < 5)
+        AddCountingFilter("Filler");
+    while (list.GetItemCount() > 5)
+    {
+        list.Send(LVM_SETSELECTIONMARK, 0, list.GetItemCount() - 1);
+        s_frame->Send(WM_COMMAND, ID_FILTER_REMOVE);
+    }
+    ClickFilterRow(2);
+    CFilter* doomed = FilterAt(2);
+    const int id = doomed->GetId();
+    const int registered = CFilterFactory::Instance().GetCount();
+
+    s_frame->Send(WM_COMMAND, ID_FILTER_REMOVE);
+    ASSERT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(CFilterFactory::Instance().GetCount(), registered - 1);
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(list.GetItemText(row, 0), std::to_wstring(row + 1));
+        EXPECT_EQ(list.GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED),
+                  row == 0 ? UINT(LVIS_SELECTED | LVIS_FOCUSED) : 0u);
+    }
+    EXPECT_EQ(list.Send(LVM_GETSELECTIONMARK), 0);
+    EXPECT_EQ(view->GetSelectedFilter(), FilterAt(0));
+    EXPECT_EQ(view->GetShownFilter(), FilterAt(0));
+    const std::string idText = std::to_string(id);
+    EXPECT_EQ(Sql(DbPath(), ("select count(*) from MAIN where ID = " + idText).c_str()), "0");
+
+    // Down to none: all three lists empty, the commands that need a filter do nothing.
+    while (list.GetItemCount() > 0)
+        s_frame->Send(WM_COMMAND, ID_FILTER_REMOVE);
+    EXPECT_EQ(view->GetShownFilter(), nullptr);
+    EXPECT_EQ(view->GetHostList().GetItemCount(), 0);
+    EXPECT_EQ(view->GetHistoryList().GetItemCount(), 0);
+    for (UINT command : {ID_FILTER_REMOVE, ID_FILTER_RESET, ID_FILTER_RESET_ALL,
+                         ID_CLEAR_CAPTURED_IP, ID_CLEAR_HISTORY, ID_EXCLUDE_IP, ID_EDIT_COPY})
+        s_frame->Send(WM_COMMAND, command);
+    fw::CmdUI clear(ID_CLEAR_HISTORY);
+    s_frame->RouteUpdateCommand(clear);
+    EXPECT_FALSE(clear.IsEnabled());
+    EXPECT_EQ(Sql(DbPath(), "select count(*) from MAIN"), "0");
 }

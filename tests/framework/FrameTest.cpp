@@ -179,7 +179,7 @@ TEST_F(Frames, HighlightingAMenuItemShowsItsPromptAndClosingTheMenuTheIdleText)
     EXPECT_EQ(select(ID_FRAME_CMD, MF_HILITE, menu), L"Frame command prompt");
     EXPECT_EQ(select(ID_UNCLAIMED, MF_HILITE, menu), L""); // no string
     EXPECT_EQ(select(ID_VIEW_CMD, MF_HILITE, menu), L"View command prompt");
-    // A pop-up item is given by position: 0 must not read as a command's prompt.
+    // A pop-up item is given by its position (8, also the id of a string): never a prompt.
     EXPECT_EQ(select(8, MF_POPUP | MF_HILITE, menu), L"");
     EXPECT_EQ(select(ID_VIEW_CMD, MF_HILITE, menu), L"View command prompt");
     EXPECT_EQ(select(0, MF_SEPARATOR | MF_HILITE, menu), L"");

@@ -17,6 +17,9 @@
 #define ID_RULE_DISABLED 32806
 #define ID_RULE_CHECKED 32807
 
+// A string whose id is also the position of the "Dead end" pop-up in the Commands menu: a
+// pop-up's position must never be read as a command.
+#define IDS_SAME_AS_POPUP_POSITION 8
 #define IDS_LONG 300
 #define IDS_PRESENT 301
 #define IDS_ABSENT_IN_BLOCK 302 // in a block that exists

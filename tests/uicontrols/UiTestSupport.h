@@ -1,10 +1,12 @@
 // What the control tests share: a host window that records the notifications it receives, message
-// pumping, reading pixels back from the screen and saving a screenshot.
+// pumping, rectangle comparison, reading pixels back from the screen and saving a screenshot.
 #pragma once
 
 #include "Window.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -41,6 +43,17 @@ protected:
     bool OnNotify(NMHDR& header, LRESULT& result) override;
     bool OnDrawItem(UINT id, DRAWITEMSTRUCT& item) override;
 };
+
+// Rectangles compare and print as their four edges.
+inline bool operator==(const RECT& a, const RECT& b)
+{
+    return EqualRect(&a, &b) != FALSE;
+}
+inline void PrintTo(const RECT& rect, std::ostream* out)
+{
+    *out << "{" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom
+         << "}";
+}
 
 // Processes the messages waiting on this thread.
 void PumpMessages();
