@@ -1,6 +1,7 @@
 // The main rebar's bands: the menu bar and the tool bar.
 #include "MainRebar.h"
 
+#include "GdiObject.h"
 #include "StandardIds.h"
 #include "resource.h"
 

@@ -4,6 +4,7 @@
 
 #include "CmdUI.h"
 #include "Frame.h"
+#include "GdiObject.h"
 #include "UnhandledException.h"
 
 #include <cstddef>

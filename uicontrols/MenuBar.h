@@ -6,7 +6,6 @@
 #pragma once
 
 #include "FlatToolBar.h"
-#include "GdiObject.h"
 #include "MenuBarFrameHook.h"
 
 #include <string>
@@ -47,7 +46,7 @@ public:
     void RefreshBarFont();
     int GetHotItem() const { return int(Send(TB_GETHOTITEM)); }
     void SetHotItem(int index) { Send(TB_SETHOTITEM, WPARAM(index)); }
-    // The button under a point of the client area, or -1 (also for a point outside it).
+    // The button under a point of the client area; negative for none (-1 outside the area).
     int HitTest(POINT point) const;
     bool IsValidButton(int index) const { return index >= 0 && index < GetButtonCount(); }
     // The button before or after index, wrapping around at both ends.
