@@ -1,10 +1,8 @@
 // Dialog creation, the modal loop and the OK and Cancel commands.
 #include "Dialog.h"
 
-#include "Application.h"
 #include "DataExchange.h"
-#include "Frame.h"
-#include "MessageLoop.h"
+#include "ModalRun.h"
 #include "UnhandledException.h"
 
 namespace fw
@@ -30,50 +28,14 @@ bool Dialog::Create(HWND parent)
 
 INT_PTR Dialog::DoModal()
 {
-    HWND owner = m_hParent;
-    if (!owner)
-    {
-        if (const Application* app = Application::Get(); app && app->GetMainFrame())
-            owner = app->GetMainFrame()->GetHwnd();
-    }
-    if (owner)
-        owner = GetAncestor(owner, GA_ROOT);
-    const bool disableOwner = owner && IsWindowEnabled(owner);
-    if (disableOwner)
-        EnableWindow(owner, FALSE);
-
     m_bModal = true;
     m_bEndModal = false;
     m_nResult = IDCANCEL;
-    if (!Create(owner))
-    {
-        m_bModal = false;
-        if (disableOwner)
-            EnableWindow(owner, TRUE);
-        return -1;
-    }
-    if (!m_bEndModal && !(GetStyle() & WS_VISIBLE))
-        ShowWindow(SW_SHOWNORMAL);
-
-    MessageLoop loop;
-    while (!m_bEndModal && IsAttached() && loop.PumpMessage())
-    {
-    }
-
-    // The owner is enabled before the dialog goes, so that the system activates it and not some
-    // other program's window.
-    if (disableOwner)
-        EnableWindow(owner, TRUE);
-    if (IsAttached())
-    {
-        if (owner && GetActiveWindow() == m_hWnd)
-            SetActiveWindow(owner);
-        SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        ::DestroyWindow(m_hWnd);
-    }
+    const bool ran = RunModal(
+        *this, GetModalOwner(m_hParent), [this](HWND owner) { return Create(owner); },
+        [this] { return m_bEndModal; });
     m_bModal = false;
-    return m_nResult;
+    return ran ? m_nResult : -1;
 }
 
 void Dialog::EndDialog(INT_PTR result)

@@ -1,9 +1,7 @@
 // The property sheet: building the system's sheet from our pages, the modal loop and the end.
 #include "PropertySheet.h"
 
-#include "Application.h"
-#include "Frame.h"
-#include "MessageLoop.h"
+#include "ModalRun.h"
 #include "PropertyPage.h"
 #include "UnhandledException.h"
 
@@ -58,47 +56,13 @@ bool PropertySheet::Create(HWND parent)
 
 INT_PTR PropertySheet::DoModal()
 {
-    HWND owner = m_hParent;
-    if (!owner)
-    {
-        if (const Application* app = Application::Get(); app && app->GetMainFrame())
-            owner = app->GetMainFrame()->GetHwnd();
-    }
-    if (owner)
-        owner = GetAncestor(owner, GA_ROOT);
-    const bool disableOwner = owner && IsWindowEnabled(owner);
-    if (disableOwner)
-        EnableWindow(owner, FALSE);
-
     m_bModal = true;
-    if (!Create(owner))
-    {
-        m_bModal = false;
-        if (disableOwner)
-            EnableWindow(owner, TRUE);
-        return -1;
-    }
-    if (!m_bEnded && !(GetStyle() & WS_VISIBLE))
-        ShowWindow(SW_SHOWNORMAL);
-
-    MessageLoop loop;
-    while (!m_bEnded && IsAttached() && loop.PumpMessage())
-    {
-    }
-
-    // The owner is enabled before the sheet goes, so that the system activates it and not some
-    // other program's window.
-    if (disableOwner)
-        EnableWindow(owner, TRUE);
-    if (IsAttached())
-    {
-        if (owner && GetActiveWindow() == m_hWnd)
-            SetActiveWindow(owner);
-        SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        ::DestroyWindow(m_hWnd);
-    }
+    const bool ran = RunModal(
+        *this, GetModalOwner(m_hParent), [this](HWND owner) { return Create(owner); },
+        [this] { return m_bEnded; });
     m_bModal = false;
+    if (!ran)
+        return -1;
     if (!m_bEnded)
         m_nResult = IDCANCEL;
     m_bEnded = true;
