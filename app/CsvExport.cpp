@@ -45,7 +45,7 @@ std::wstring HostFile(const ReportFilter& filter, std::wstring_view delimiter)
         const std::wstring dotted = FromAnsi(DottedAddress(host.address));
         CsvLine line(delimiter);
         line.Add(dotted, false)
-            .Add(host.cacheName.empty() ? dotted : FromUtf8(host.cacheName), true)
+            .Add(FromUtf8(ReportHostName(host)), true)
             .Add(FromAnsi(host.country), true)
             .Add(FormatByteCount(host.received), false)
             .Add(FormatByteCount(host.sent), false)

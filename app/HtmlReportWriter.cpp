@@ -53,8 +53,7 @@ void WriteHostRows(CHtmlTable& table, const ReportFilter& filter)
         const std::wstring dotted = FromAnsi(DottedAddress(host.address));
         std::wstring row = FormatRowTag(RowColour(i));
         CHtmlReport::AddCell(row, dotted, L"left");
-        CHtmlReport::AddCell(row, host.cacheName.empty() ? dotted : FromUtf8(host.cacheName),
-                             L"left");
+        CHtmlReport::AddCell(row, FromUtf8(ReportHostName(host)), L"left");
         CHtmlReport::AddCell(row, host.country.empty() ? kNoText : FromAnsi(host.country), L"left");
         CHtmlReport::AddCell(row, FormatByteCount(host.received), L"right");
         CHtmlReport::AddCell(row, FormatByteCount(host.sent), L"right");

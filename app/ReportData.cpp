@@ -21,6 +21,11 @@ std::wstring ReportAddressText(const CFilter& filter)
     }
 }
 
+std::string ReportHostName(const ReportHost& host)
+{
+    return host.cacheName.empty() ? DottedAddress(host.address) : host.cacheName;
+}
+
 ReportFilter TakeReportFilter(CFilter& filter)
 {
     ReportFilter copy;
@@ -41,7 +46,6 @@ ReportFilter TakeReportFilter(CFilter& filter)
                 continue;
             ReportHost row;
             row.address = host->GetIp();
-            row.recordName = host->GetHostName();
             row.received = host->GetReceived();
             row.sent = host->GetSent();
             row.lastUpdate = host->GetLastUpdate();

@@ -13,10 +13,9 @@ class CFilter;
 
 struct ReportHost
 {
-    uint32_t address = 0;   // network byte order
-    std::string recordName; // the host record's name (UTF-8), empty until the view named it
-    std::string cacheName;  // the host-name cache's name (UTF-8), empty when it has none
-    std::string country;    // the country's name (ANSI code page), empty when unknown
+    uint32_t address = 0;  // network byte order
+    std::string cacheName; // the host-name cache's name (UTF-8), empty when it has none
+    std::string country;   // the country's name (ANSI code page), empty when unknown
     double received = 0;
     double sent = 0;
     int64_t lastUpdate = 0; // seconds since 1970; 0 for a host never counted
@@ -61,6 +60,10 @@ struct Report
 // Copies a filter's totals, hosts and days under its lock (and nothing more: the lock is held
 // for the copy only), then adds each host's name from the host-name cache and its country.
 ReportFilter TakeReportFilter(CFilter& filter);
+
+// The text of a host's "Host Name" cell (UTF-8): the cache's name, or the dotted address when the
+// cache has none. The cell shows it and the "Host Name" order sorts by it.
+std::string ReportHostName(const ReportHost& host);
 
 // The summary's "Address" text of a filter's host; the caller holds the filter's lock.
 std::wstring ReportAddressText(const CFilter& filter);

@@ -32,7 +32,7 @@ int CompareHostKeys(const ReportHost& a, const ReportHost& b, int key)
     case 0:
         return Compare(ntohl(a.address), ntohl(b.address));
     case 1:
-        return CompareBytes(a.recordName, b.recordName);
+        return CompareBytes(ReportHostName(a), ReportHostName(b));
     case 2:
         return CompareBytes(a.country, b.country);
     case 3:

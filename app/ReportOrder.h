@@ -13,7 +13,7 @@ struct ReportFilter;
 // value descending.
 struct ReportOrder
 {
-    // 0 address, 1 the host record's name, 2 country, 3 received, 4 sent, 5 total, 6 last update
+    // 0 address, 1 the "Host Name" cell's text, 2 country, 3 received, 4 sent, 5 total, 6 last update
     int hostKey = 5;
     int hostDirection = 1;
     // 0 day, 1 received, 2 sent, 3 and 4 total

@@ -127,6 +127,44 @@ TEST_F(CsvExport, LinesHoldTheHostsAndDaysInTheReportsOrder)
               std::string::npos);
 }
 
+TEST_F(CsvExport, TheHostNameOrderFollowsTheNamesTheCellsShowForHostsTheViewNeverDrew)
+{
+    // The view writes a host's record name only when it draws the host's row; until then the
+    // record holds no name or an old one while the cell shows the name cache's text.
+    CFilter& filter = NewFilter("Names");
+    AddHost(filter, "10.77.0.1", 1, 0, 1, "alpha.names.test")->SetHostName("zulu.stale.test");
+    AddHost(filter, "10.77.0.2", 1, 0, 1, "mike.names.test");
+    AddHost(filter, "10.77.0.3", 1, 0, 1)->SetHostName("aaa.record.test");
+    AddHost(filter, "10.77.0.4", 1, 0, 1, "bravo.names.test");
+    struct Case
+    {
+        int direction;
+        std::vector<std::string> names;
+    } cases[] = {
+        {0, {"10.77.0.3", "alpha.names.test", "bravo.names.test", "mike.names.test"}},
+        {1, {"mike.names.test", "bravo.names.test", "alpha.names.test", "10.77.0.3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction);
+        ReportOrder order;
+        order.hostKey = 1;
+        order.hostDirection = c.direction;
+        const std::wstring base = L"n" + std::to_wstring(c.direction);
+        ASSERT_TRUE(ExportCsv(MakeReport(folder.PathOf(base + L".csv"), order), L";"));
+        // Each line after the title: address;name;...
+        std::vector<std::string> names;
+        const std::string text = ReadFileBytes(folder.PathOf(base + L"_ip1.csv"));
+        for (size_t line = text.find("\r\n") + 2; line < text.size();
+             line = text.find("\r\n", line) + 2)
+        {
+            const size_t name = text.find(';', line) + 1;
+            names.push_back(text.substr(name, text.find(';', name) - name));
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST_F(CsvExport, AFileThatCannotBeWrittenIsReportedAndTheOthersAreStillWritten)
 {
     NewFilter("One");

@@ -19,12 +19,12 @@ std::vector<int> HostIds(const ReportFilter& filter)
     return ids;
 }
 
-ReportHost Host(int id, const char* dotted, const char* recordName, const char* country,
+ReportHost Host(int id, const char* dotted, const char* cacheName, const char* country,
                 double received, double sent, int64_t time)
 {
     ReportHost host;
     host.address = Ip(dotted);
-    host.recordName = recordName;
+    host.cacheName = cacheName;
     host.country = country;
     host.received = received;
     host.sent = sent;
@@ -133,7 +133,8 @@ TEST(ReportData, AFiltersRowsAreCopiedWithTheCachesNamesAndCountries)
     EXPECT_EQ(copy.hosts[0].country, "United States");
     EXPECT_EQ(copy.hosts[0].received, 10);
     EXPECT_EQ(copy.hosts[1].cacheName, "");
-    EXPECT_EQ(copy.hosts[1].recordName, "record.name");
+    // The cell shows the address, not the record's name, which the view may not have drawn yet.
+    EXPECT_EQ(ReportHostName(copy.hosts[1]), "10.11.12.13");
     EXPECT_EQ(copy.hosts[1].country, "");
     EXPECT_EQ(copy.hosts[1].lastUpdate, 2000);
     ASSERT_EQ(copy.days.size(), 1u);
