@@ -52,7 +52,7 @@ CTallyView* CMainFrame::GetTallyView() const
 
 const std::wstring& CMainFrame::GetHelpPage()
 {
-    static const std::wstring page = L"https://tollgate.varnholt.com/help/?v=" +
+    static const std::wstring page = L"https://tollgate.example/help/?v=" +
                                      std::wstring(g_Version.begin(), g_Version.end());
     return page;
 }

@@ -49,16 +49,18 @@ struct Settings
     int Report_HistoryAsc = 0;
     int Report_HistoryColumn = 0;
 
-    // Update check: the maker's update server ("host" or "host:port", HTTP) and download page.
+    // Update check: the update server ("host" or "host:port", HTTP) and download page.
     // Read from the profile when present and never written, so that a later version's
     // addresses reach every user who did not set them on purpose (tests point them elsewhere).
-    std::wstring Update_Server = L"tollgate.varnholt.com";
+    // Until the project has servers of its own, every address of the program is under the
+    // reserved domain .example, which resolves nowhere: the check ends at the name lookup.
+    std::wstring Update_Server = L"tollgate.example";
     std::wstring Update_DownloadPage =
-        L"https://tollgate.varnholt.com/cgi-bin/tarn_version.pl?update=2";
+        L"https://tollgate.example/cgi-bin/tarn_version.pl?update=2";
 
-    // The maker's two web pages of the Help menu; read like the update addresses above.
-    std::wstring Social_Page1 = L"https://tollgate.varnholt.com/facebook";
-    std::wstring Social_Page2 = L"https://tollgate.varnholt.com/twitter";
+    // The two web pages of the Help menu; read like the update addresses above.
+    std::wstring Social_Page1 = L"https://tollgate.example/facebook";
+    std::wstring Social_Page2 = L"https://tollgate.example/twitter";
 
     // Capture.
     BOOL Adapter_PromiscMode = TRUE;

@@ -45,8 +45,8 @@ TEST(DlgAboutLinks, TheLinksShowTheHandAndAClickOpensTheSiteOrAMailToSupport)
         link->Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
         link->Send(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     }
-    EXPECT_EQ(g_linksOpened, (std::vector<std::wstring>{L"https://tollgate.varnholt.com/",
-                                                        L"mailto:support@varnholt.com"}));
+    EXPECT_EQ(g_linksOpened, (std::vector<std::wstring>{L"https://tollgate.example/",
+                                                        L"mailto:support@tollgate.example"}));
     about.DestroyWindow();
     fw::SetShellOpenHandler(previous);
 }

@@ -77,6 +77,24 @@ TEST_F(DlgAbout, ShowsTheBoldTitleWithVersionAndTheTwoLinks)
     GetObjectW(brush, sizeof colour, &colour);
     EXPECT_EQ(colour.lbColor, RGB(255, 255, 255));
     ReleaseDC(Item(IDC_ABOUT_WEBSITE), dc);
+
+    // Each address fits its control in the control's own font: none is cut at the left.
+    for (const int id : {IDC_ABOUT_WEBSITE, IDC_ABOUT_EMAIL})
+    {
+        const HWND link = Item(id);
+        const std::wstring text = fw::Window(link).GetText();
+        SCOPED_TRACE(testing::Message() << text);
+        const HDC linkDc = GetDC(link);
+        const HGDIOBJ old = SelectObject(linkDc, HFONT(SendMessageW(link, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(linkDc, text.c_str(), int(text.size()), &extent);
+        SelectObject(linkDc, old);
+        ReleaseDC(link, linkDc);
+        RECT client{};
+        GetClientRect(link, &client);
+        EXPECT_GT(extent.cx, 0);
+        EXPECT_LE(extent.cx, client.right);
+    }
     EXPECT_TRUE(SaveScreenshot(*s_about, L"about-box"));
 }
 
@@ -86,6 +104,6 @@ TEST_F(DlgAbout, TheLinksOpenTheWebSiteAndAMailToTheSupportAddress)
                  LPARAM(Item(IDC_ABOUT_WEBSITE)));
     SendMessageW(*s_about, WM_COMMAND, MAKEWPARAM(IDC_ABOUT_EMAIL, STN_CLICKED),
                  LPARAM(Item(IDC_ABOUT_EMAIL)));
-    EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"https://tollgate.varnholt.com/",
-                                                   L"mailto:support@varnholt.com"}));
+    EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"https://tollgate.example/",
+                                                   L"mailto:support@tollgate.example"}));
 }

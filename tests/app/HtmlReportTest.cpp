@@ -31,6 +31,9 @@ TEST(HtmlReport, TemplatesLoadFromTheProgramsResourcesWithEveryMarkerAndTheirCha
     EXPECT_EQ(page.substr(page.size() - end.size()), end);
     EXPECT_NE(page.find(L"<title>Tollgate. Report</title>"), std::wstring::npos);
     EXPECT_NE(page.find(L"charset=utf-8"), std::wstring::npos);
+    // The product link names the reserved domain until the project has a web site of its own.
+    EXPECT_NE(page.find(L"by <a href=\"https://tollgate.example/\">Tollgate</a>"),
+              std::wstring::npos);
     // Every marker stays, once, as a comment.
     for (const wchar_t* marker :
          {L"<!--DATE-->", L"<!--TEMPLATE-->", L"<!--MAIN-->", L"<!--TITLE-->", L"<!--COLUMNS-->",

@@ -126,6 +126,12 @@ TEST_F(SettingsTest, EmptyProfileGivesTheDefaults)
     EXPECT_EQ(s.Adapter_PromiscMode, 1);
     EXPECT_EQ(s.Adapter_CheckDriver, 1);
     EXPECT_TRUE(s.Adapter_Disabled.empty());
+    // Names under the reserved domain .example, which reach nobody, until the project has
+    // servers of its own.
+    EXPECT_EQ(s.Update_Server, L"tollgate.example");
+    EXPECT_EQ(s.Update_DownloadPage, L"https://tollgate.example/cgi-bin/tarn_version.pl?update=2");
+    EXPECT_EQ(s.Social_Page1, L"https://tollgate.example/facebook");
+    EXPECT_EQ(s.Social_Page2, L"https://tollgate.example/twitter");
 
     // Reading alone leaves the section's keys behind, as the profile always did.
     fw::RegKey section;

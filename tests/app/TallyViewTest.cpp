@@ -445,7 +445,7 @@ TEST_F(TallyView, HelpOpensTheHelpPageOfTheRunningVersion)
     g_openedPages.clear();
     s_frame->Send(WM_COMMAND, ID_HELP);
     ASSERT_EQ(g_openedPages.size(), 1u);
-    EXPECT_EQ(g_openedPages[0], L"https://tollgate.varnholt.com/help/?v=2.9.0");
+    EXPECT_EQ(g_openedPages[0], L"https://tollgate.example/help/?v=2.9.0");
 }
 
 TEST_F(TallyView, ErrorsOfOtherThreadsAreShownOnceEachByTheWindowsThread)

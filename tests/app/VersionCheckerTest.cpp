@@ -3,7 +3,11 @@
 #include "VersionChecker.h"
 
 #include "ProcessGlobals.h"
+#include "Settings.h"
+#include "TextConversion.h"
 #include "UpdateServer.h"
+
+#include <ws2tcpip.h>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,27 @@ TEST_F(VersionCheck, NoServerEndsTheCheckQuietly)
     checker.SetServer("256.1.1.1");
     ASSERT_TRUE(checker.Start(&listener));
     EXPECT_GE(WaitForEnd(checker, 5000), 0);
+    EXPECT_TRUE(listener.Replies().empty());
+}
+
+TEST_F(VersionCheck, TheDefaultServerNameNeverResolvesAndTheCheckEndsQuietlyAtTheLookup)
+{
+    // The reserved domain .example resolves nowhere: a check with the default setting ends at
+    // the name lookup, sending nothing to anybody.
+    const std::string server = ToUtf8(Settings{}.Update_Server);
+    const std::string reserved = ".example";
+    ASSERT_GT(server.size(), reserved.size());
+    EXPECT_EQ(server.substr(server.size() - reserved.size()), reserved);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    EXPECT_NE(getaddrinfo(server.c_str(), "80", &hints, &found), 0);
+    if (found)
+        freeaddrinfo(found);
+
+    checker.SetServer(server);
+    ASSERT_TRUE(checker.Start(&listener));
+    EXPECT_GE(WaitForEnd(checker, 30000), 0);
     EXPECT_TRUE(listener.Replies().empty());
 }
 
