@@ -34,6 +34,15 @@ def main():
         if (status, out, err) != (0, expected, ""):
             failures.append(f"a data file: status {status}\n{out}{err}")
 
+        # A folder name with the characters that end a URI's path.
+        odd_folder = os.path.join(folder, "a?b#c")
+        os.mkdir(odd_folder)
+        odd = os.path.join(odd_folder, "traffic.db")
+        os.rename(good, odd)
+        status, out, err = run(script, odd)
+        if (status, out, err) != (0, expected.replace(good, odd), ""):
+            failures.append(f"a path with '?' and '#': status {status}\n{out}{err}")
+
         text = os.path.join(folder, "text.db")
         with open(text, "w") as file:
             file.write("hello, this is no database\n" * 100)
