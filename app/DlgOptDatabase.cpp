@@ -6,20 +6,21 @@
 #include "resource.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
 constexpr DWORD kMinute = 60000; // milliseconds
 } // namespace
 
-// Stored values outside the page's ranges (the settings accept more) are shown clamped, so that
-// the page, which refuses them, can always be left.
+// The stored values are shown as they are, in whole minutes (rounded down) and in days (up to
+// the largest int); the page's ranges bind only a number the user changes.
 CDlgOptDatabase::CDlgOptDatabase()
     : fw::PropertyPage(IDD_OPT_DATABASE, PSP_HASHELP), m_bAutoSave(g_Settings.DB_AutoSaveEnabled),
-      m_nMinutes(
-          int(std::clamp<DWORD>(g_Settings.DB_AutoSave / kMinute, kMinMinutes, kMaxMinutes))),
-      m_bKeep(g_Settings.DB_KeepRecordsEnabled),
-      m_nDays(int(std::clamp<DWORD>(g_Settings.DB_KeepRecords, kMinDays, kMaxDays)))
+      m_nMinutes(int(g_Settings.DB_AutoSave / kMinute)), m_bKeep(g_Settings.DB_KeepRecordsEnabled),
+      m_nDays(int(std::min<DWORD>(g_Settings.DB_KeepRecords, std::numeric_limits<int>::max()))),
+      m_storedAutoSave(g_Settings.DB_AutoSave), m_storedKeepRecords(g_Settings.DB_KeepRecords),
+      m_nShownMinutes(m_nMinutes), m_nShownDays(m_nDays)
 {
 }
 
@@ -32,8 +33,10 @@ void CDlgOptDatabase::DoDataExchange(fw::DataExchange& dx)
     dx.Int(IDC_OPT_DAYS, m_nDays);
     if (dx.IsSaving())
     {
-        dx.IntRange(IDC_OPT_MINUTES, m_nMinutes, kMinMinutes, kMaxMinutes);
-        dx.IntRange(IDC_OPT_DAYS, m_nDays, kMinDays, kMaxDays);
+        if (m_nMinutes != m_nShownMinutes)
+            dx.IntRange(IDC_OPT_MINUTES, m_nMinutes, kMinMinutes, kMaxMinutes);
+        if (m_nDays != m_nShownDays)
+            dx.IntRange(IDC_OPT_DAYS, m_nDays, kMinDays, kMaxDays);
     }
 }
 
@@ -86,7 +89,8 @@ void CDlgOptDatabase::EnableFields()
 void CDlgOptDatabase::OnOK()
 {
     g_Settings.DB_AutoSaveEnabled = m_bAutoSave;
-    g_Settings.DB_AutoSave = DWORD(m_nMinutes) * kMinute;
+    g_Settings.DB_AutoSave =
+        m_nMinutes == m_nShownMinutes ? m_storedAutoSave : DWORD(m_nMinutes) * kMinute;
     g_Settings.DB_KeepRecordsEnabled = m_bKeep;
-    g_Settings.DB_KeepRecords = DWORD(m_nDays);
+    g_Settings.DB_KeepRecords = m_nDays == m_nShownDays ? m_storedKeepRecords : DWORD(m_nDays);
 }

@@ -1,6 +1,7 @@
 // The Database page of the Options sheet: periodic saving with its interval in minutes and the
-// retention of old rows in days, copied from g_Settings when built (the interval clamped into the
-// page's range) and written back when the sheet is accepted.
+// retention of old rows in days, copied from g_Settings when built and written back when the
+// sheet is accepted. A number the user left as shown keeps its stored value, which the settings
+// allow outside the page's ranges and between whole minutes.
 #pragma once
 
 #include "GroupStatic.h"
@@ -32,4 +33,10 @@ private:
     void OnSaveCheck();
     void OnKeepCheck();
     void EnableFields();
+
+    // The stored values and the numbers shown for them.
+    DWORD m_storedAutoSave;
+    DWORD m_storedKeepRecords;
+    int m_nShownMinutes;
+    int m_nShownDays;
 };

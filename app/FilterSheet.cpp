@@ -18,9 +18,10 @@ CFilterSheet::CFilterSheet(CFilter* filter, bool isNew, HWND parent)
 
 void CFilterSheet::Begin()
 {
-    // Registered at once, under the smallest free id, and not counting while it is edited.
+    // Registered at once, under the smallest free id, not counting and not saved while it is
+    // edited.
     if (m_bNew && !m_pFilter)
-        m_pFilter = m_pRegistry->CreateNewFilter(false);
+        m_pFilter = m_pRegistry->CreateDraftFilter();
     m_pageGeneral.SetFilter(m_pFilter, m_bNew);
     m_pageIp.SetFilter(m_pFilter, m_bNew);
     m_pagePort.SetFilter(m_pFilter, m_bNew);
@@ -38,10 +39,12 @@ void CFilterSheet::End(INT_PTR result)
         m_pFilter = nullptr;
         return;
     }
-    // Only the filter this sheet created starts counting here: an edited filter keeps the
-    // enabled or suspended state it had, and the caller of Clone enables its clone after OK.
+    // Only the filter this sheet created starts counting here, and from now on it is saved: an
+    // edited filter keeps the enabled or suspended state it had, and the caller of Clone
+    // accepts its clone after OK.
     CTarnLocker::Guard hold(m_pFilter->GetLock());
     m_pFilter->SetEnabled(true);
+    m_pFilter->SetDraft(false);
 }
 
 INT_PTR CFilterSheet::DoModal()

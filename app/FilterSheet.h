@@ -1,6 +1,7 @@
 // The filter sheet: General, IP Filter and Port Filter pages over one live filter of the
-// registry. For a new filter it registers the filter (not counting) before it opens and removes
-// it again when cancelled. The main view's Add, Edit and Clone open it.
+// registry. For a new filter it registers the filter (not counting, and a draft that no save
+// writes) before it opens and removes it again when cancelled. The main view's Add, Edit and
+// Clone open it.
 #pragma once
 
 #include "DlgFilterGeneral.h"
@@ -27,7 +28,8 @@ public:
 
     // The two halves of DoModal, for a run without our modal loop (tests drive a modeless sheet
     // between them). Begin registers a new filter and hands the pages their filter; End takes
-    // the result: a cancelled new filter is removed, an accepted one starts counting.
+    // the result: a cancelled new filter is removed, an accepted one starts counting and is
+    // saved from then on.
     void Begin();
     void End(INT_PTR result);
 

@@ -169,9 +169,10 @@ void CTallyView::OnClearCapturedIp()
     }
     {
         // The worker queues hosts under the registry's lock, so none of these can be queued
-        // again before they are destroyed.
+        // again before they are destroyed. Other filters' hosts keep waiting for their redraw.
         CTarnLocker::Guard holdRegistry(registry.GetLock());
-        m_pendingHosts.RemoveAll();
+        m_pendingHosts.RemoveIf([filter](CFilterHost* host)
+                                { return host->GetFilter() == filter; });
         CTarnLocker::Guard holdFilter(filter->GetLock());
         filter->GetHosts().RemoveAll();
     }
@@ -191,7 +192,7 @@ void CTallyView::OnClearHistory()
         m_historyList.DeleteAllItems();
         m_historyList.Send(WM_SETREDRAW, TRUE);
     }
-    m_pendingHosts.RemoveAll();
+    // Only days go: every host, and its wait for a redraw, stays.
     {
         CTarnLocker::Guard holdFilter(filter->GetLock());
         filter->GetHistory().RemoveAll();

@@ -93,7 +93,8 @@ void CTallyView::OnFilterClone()
     auto* source = static_cast<CFilter*>(GetSelectedFilter());
     if (!source || !g_sheetRunner)
         return;
-    // Registered, disabled and unstored: it counts nothing until the user accepts it.
+    // Registered, disabled and a draft: it counts nothing, and no save writes it, until the user
+    // accepts it.
     CFilter* clone = source->Clone();
     if (!clone)
         return;
@@ -108,6 +109,7 @@ void CTallyView::OnFilterClone()
     {
         CTarnLocker::Guard hold(clone->GetLock());
         clone->SetEnabled(true);
+        clone->SetDraft(false);
     }
     AddFilterItem(clone);
     SaveWithRules(*clone);

@@ -181,7 +181,9 @@ CTallyView::SortKey CTallyView::MakeSortKey(CExtListCtrl& list, int row, const v
         switch (column)
         {
         case 0:
-            key.number = row + 1; // the "#" the row shows
+            // The number the "#" cell shows: the texts move with their rows when another
+            // column sorts them.
+            key.number = std::wcstod(list.GetItemText(row, 0).c_str(), nullptr);
             break;
         case 1:
             key.text = list.GetItemText(row, 1);

@@ -20,6 +20,13 @@ CFilter& Own(Filter& filter)
     return static_cast<CFilter&>(filter);
 }
 
+// A filter still open in the filter sheet reaches the file only once the user accepted it.
+bool IsDraft(CFilter& filter)
+{
+    CTarnLocker::Guard hold(filter.GetLock());
+    return filter.IsDraft();
+}
+
 // Rules hold ports as 16-bit values in network byte order; the file keeps them in host order.
 int PortInHostOrder(int port)
 {
@@ -45,7 +52,10 @@ void CDatabaseManager::SaveAll(CFilterFactory& registry)
     SizePageCache();
     CFilterWriter writer(m_db);
     for (Filter* filter : filters)
-        Save(Own(*filter), CFilterSnapshot::kAll, writer);
+    {
+        if (!IsDraft(Own(*filter)))
+            Save(Own(*filter), CFilterSnapshot::kAll, writer);
+    }
 }
 
 bool CDatabaseManager::Save(CFilter& filter, unsigned parts, CFilterWriter& writer)

@@ -157,8 +157,8 @@ public:
     void ClearParamsPort();                    // takes the lock
 
     // A new filter with copies of this one's rules, name, host and store-hosts flag, disabled,
-    // unstored, without totals, hosts or days, registered in the registry that holds this one
-    // under the smallest id unused there. Null when this one is not registered.
+    // unstored, a draft, without totals, hosts or days, registered in the registry that holds this
+    // one under the smallest id unused there. Null when this one is not registered.
     CFilter* Clone();
 
     // The registry that holds the filter: set by the registry as it registers it, before any
@@ -170,6 +170,12 @@ public:
     CHostCacheImpl<CFilterHost>& GetHosts() { return m_hosts; }
     CHistoryCache& GetHistory() { return m_history; }
     CTarnLocker& GetLock() const { return m_lock; }
+
+    // A filter the user is still creating in the filter sheet (Add, Clone): the saves of all
+    // filters pass it by until the sheet ends with OK, so that the file never holds a filter the
+    // user did not accept. Set before the filter is registered, cleared under its lock.
+    void SetDraft(bool draft) { m_bDraft = draft; }
+    bool IsDraft() const { return m_bDraft; }
 
 private:
     // Whether the packet counts here and, when it does, its remote address and direction.
@@ -191,6 +197,7 @@ private:
     bool m_bStoreHosts = true;
     bool m_bEnabled = false;
     bool m_bStored = false;
+    bool m_bDraft = false;
     int m_hostType = kMyComputer;
     std::vector<uint8_t> m_mac;
     CFilterFactory* m_pRegistry = nullptr;

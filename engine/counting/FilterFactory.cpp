@@ -43,6 +43,13 @@ CFilter* CFilterFactory::CreateNewFilter(bool enabled)
     return AddWithUnusedId(std::move(filter));
 }
 
+CFilter* CFilterFactory::CreateDraftFilter()
+{
+    auto filter = std::make_unique<CFilter>();
+    filter->SetDraft(true);
+    return AddWithUnusedId(std::move(filter));
+}
+
 CFilter* CFilterFactory::AddWithUnusedId(std::unique_ptr<CFilter> filter)
 {
     CTarnLocker::Guard hold(m_lock);
@@ -100,7 +107,7 @@ CFilter* CFilter::Clone()
     // before the filter is registered, so it never changes while another thread can see it.
     if (!m_pRegistry)
         return nullptr;
-    CFilter* copy = m_pRegistry->CreateNewFilter(false);
+    CFilter* copy = m_pRegistry->CreateDraftFilter();
 
     CTarnLocker::Guard hold(m_lock);
     for (const auto& rule : m_paramsIp)

@@ -30,6 +30,8 @@ public:
 
     // A new registered filter with the smallest unused id; not written to the database.
     CFilter* CreateNewFilter(bool enabled);
+    // The same, disabled and a draft from the start: the filter sheet's new filter.
+    CFilter* CreateDraftFilter();
     // Registers a finished filter under the smallest unused id, in one step under the lock.
     CFilter* AddWithUnusedId(std::unique_ptr<CFilter> filter);
 

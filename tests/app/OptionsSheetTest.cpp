@@ -190,7 +190,7 @@ TEST_F(OptionsSheet, CancelAfterChangingEveryPageChangesNothing)
     EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(OptionsSheet, TheDatabasePageShowsMinutesAndStoresMilliseconds)
+TEST_F(OptionsSheet, TheDatabasePageShowsMinutesAndKeepsTheStoredValuesOfFieldsLeftAsShown)
 {
     const struct
     {
@@ -202,9 +202,9 @@ TEST_F(OptionsSheet, TheDatabasePageShowsMinutesAndStoresMilliseconds)
         DWORD keepBack;
     } cases[] = {
         {300000, 30, L"5", L"30", 300000, 30},
-        {90000, 1, L"1", L"1", 60000, 1},
-        {10000, 365, L"1", L"365", 60000, 365},       // below a minute: at least 1
-        {9000000, 400, L"120", L"365", 7200000, 365}, // above the ranges: clamped
+        {90000, 1, L"1", L"1", 90000, 1},          // between whole minutes
+        {10000, 1000, L"0", L"1000", 10000, 1000}, // outside the page's ranges
+        {9000000, 0xFFFFFFFF, L"150", L"2147483647", 9000000, 0xFFFFFFFF},
     };
     for (const auto& c : cases)
     {
@@ -222,6 +222,29 @@ TEST_F(OptionsSheet, TheDatabasePageShowsMinutesAndStoresMilliseconds)
         EXPECT_EQ(g_Settings.DB_KeepRecords, c.keepBack);
     }
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(OptionsSheet, VisitingTheDatabasePageChangesNoStoredValueAndATypedOneMustFitItsRange)
+{
+    g_Settings.DB_AutoSave = 10000;
+    g_Settings.DB_KeepRecords = 1000;
+    Open(kGeneral);
+    ASSERT_TRUE(options->m_sheet.SetActivePage(kDatabase));
+    ASSERT_TRUE(options->m_sheet.SetActivePage(kInterface)) << "the page can be left";
+    ASSERT_TRUE(Press(PSBTN_OK));
+    EXPECT_EQ(g_Settings.DB_AutoSave, 10000u);
+    EXPECT_EQ(g_Settings.DB_KeepRecords, 1000u);
+    EXPECT_TRUE(g_boxes.empty());
+
+    Open(kDatabase);
+    CDlgOptDatabase& page = options->m_database;
+    SetDlgItemTextW(page, IDC_OPT_DAYS, L"400");
+    EXPECT_FALSE(Press(PSBTN_OK));
+    EXPECT_EQ(g_boxes, std::vector<std::wstring>{L"Enter an integer between 1 and 365."});
+    SetDlgItemTextW(page, IDC_OPT_DAYS, L"200");
+    ASSERT_TRUE(Press(PSBTN_OK));
+    EXPECT_EQ(g_Settings.DB_KeepRecords, 200u);
+    EXPECT_EQ(g_Settings.DB_AutoSave, 10000u) << "the minutes were left as shown";
 }
 
 TEST_F(OptionsSheet, TheDatabasePageRefusesNumbersOutsideItsRanges)

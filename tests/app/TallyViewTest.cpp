@@ -10,6 +10,7 @@
 #include "FilterSheet.h"
 #include "HostNameCache.h"
 #include "MessageBox.h"
+#include "OptionsSheet.h"
 #include "Profile.h"
 #include "Settings.h"
 #include "PopupMenu.h"
@@ -24,6 +25,8 @@
 
 #include <winsock2.h>
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -465,29 +469,137 @@ TEST_F(TallyView, ErrorsOfOtherThreadsAreShownOnceEachByTheWindowsThread)
     EXPECT_EQ(g_messageBoxes[0], L"Application Error[ 0 ]:\ncapture failed\n");
 }
 
+namespace
+{
+// What a drawn filter list shows, whatever its font: the selected row, and no other, filled with
+// the highlight colour; letters in the first row's name cell, right of its image.
+void ExpectTheFilterListDrawn(CExtListCtrl& list, int selected)
+{
+    list.UpdateWindow();
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    for (int row = 0; row < list.GetItemCount(); ++row)
+    {
+        RECT bounds{};
+        list.GetItemRect(row, bounds, LVIR_BOUNDS);
+        const COLORREF fill =
+            PixelAt(list, list.m_nClientWidth - 3, (bounds.top + bounds.bottom) / 2);
+        EXPECT_EQ(fill == highlight, row == selected) << "row " << row;
+    }
+    RECT name{};
+    list.GetSubItemRect(0, 1, LVIR_LABEL, name);
+    int dark = 0;
+    for (int y = name.top; y < name.bottom; ++y)
+    {
+        for (int x = name.left + GetSystemMetrics(SM_CXSMICON) + 4; x < name.right; ++x)
+        {
+            const COLORREF pixel = PixelAt(list, x, y);
+            dark += std::max({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)}) < 100;
+        }
+    }
+    EXPECT_GT(dark, 20) << "the first row's name is written";
+}
+} // namespace
+
 TEST_F(TallyView, TheMainWindowLooksRight)
 {
-    ClickFilterRow(RowOf(L"HTTP Traffic"));
+    const int selected = RowOf(L"HTTP Traffic");
+    ClickFilterRow(selected);
     Tick();
     PumpMessages();
     s_frame->UpdateWindow();
     EXPECT_TRUE(SaveScreenshot(*s_frame, L"main-view"));
+    ExpectTheFilterListDrawn(view->GetFilterList(), selected);
 }
+
+namespace
+{
+// The threads of this process now.
+std::set<DWORD> ThreadsOfThisProcess()
+{
+    std::set<DWORD> threads;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return threads;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            threads.insert(entry.th32ThreadID);
+    }
+    CloseHandle(snapshot);
+    return threads;
+}
+
+// How many threads run now that did not run before; a thread that only passes by is waited out.
+size_t ThreadsAddedSince(const std::set<DWORD>& before, size_t expected)
+{
+    size_t added = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(20))
+    {
+        const std::set<DWORD> now = ThreadsOfThisProcess();
+        added = static_cast<size_t>(std::count_if(
+            now.begin(), now.end(), [&](DWORD thread) { return before.count(thread) == 0; }));
+        if (added == expected)
+            break;
+    }
+    return added;
+}
+
+// Records when the view's autosave timer fires.
+class AutoSaveTicks : public CWndProcHook
+{
+public:
+    std::vector<DWORD> times;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER && wParam == CTallyView::kAutoSaveTimer)
+            times.push_back(GetTickCount());
+        return CWndProcHook::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
 
 TEST_F(TallyView, SwitchingAutosaveOffAndOnAgainRunsOneSaverWithTheNewPeriod)
 {
-    g_Settings.DB_AutoSaveEnabled = TRUE;
-    g_Settings.DB_AutoSave = 60000;
-    view->UpdateAutoSave();
+    // As the Options sheet applies what the user accepted.
+    auto apply = [&](BOOL enabled, DWORD period)
+    {
+        g_Settings.DB_AutoSaveEnabled = enabled;
+        g_Settings.DB_AutoSave = period;
+        COptionsSheet::ApplyToView(view, g_Settings.G_View);
+    };
+    apply(FALSE, 1000);
+    ASSERT_FALSE(view->IsAutoSaveRunning());
+    const std::set<DWORD> withoutSaver = ThreadsOfThisProcess();
+
+    apply(TRUE, 1000);
+    apply(TRUE, 1000); // accepted again unchanged: still the one saver
     EXPECT_TRUE(view->IsAutoSaveRunning());
-    g_Settings.DB_AutoSaveEnabled = FALSE;
-    view->UpdateAutoSave();
+    EXPECT_EQ(ThreadsAddedSince(withoutSaver, 1), 1u);
+    apply(FALSE, 1000);
     EXPECT_FALSE(view->IsAutoSaveRunning());
-    g_Settings.DB_AutoSaveEnabled = TRUE;
-    view->UpdateAutoSave();
+    EXPECT_EQ(ThreadsAddedSince(withoutSaver, 0), 0u);
+
+    // On again with another period (shorter than the settings allow, to be measured quickly).
+    AutoSaveTicks ticks;
+    ASSERT_TRUE(ticks.AttachTo(*view));
+    apply(TRUE, 250);
     EXPECT_TRUE(view->IsAutoSaveRunning());
-    g_Settings.DB_AutoSaveEnabled = FALSE;
-    view->UpdateAutoSave();
+    EXPECT_EQ(ThreadsAddedSince(withoutSaver, 1), 1u);
+    EXPECT_EQ(fw::GetProfileInt(L"Main\\Settings", L"DB_AutoSave", 0), 250u);
+    for (DWORD start = GetTickCount(); ticks.times.size() < 6 && GetTickCount() - start < 5000;)
+    {
+        PumpMessages();
+        Sleep(10);
+    }
+    ticks.AttachTo(nullptr);
+    apply(FALSE, 250);
+    ASSERT_GE(ticks.times.size(), 3u) << "the timer runs";
+    const DWORD mean = (ticks.times.back() - ticks.times.front()) / DWORD(ticks.times.size() - 1);
+    EXPECT_GE(mean, 200u);
+    EXPECT_LT(mean, 600u) << "the old period of 1000 ms still runs";
 }
 
 TEST_F(TallyView, AHostTimeTheRuntimeCannotConvertLeavesItsCellEmpty)
@@ -863,12 +975,20 @@ TEST_F(TallyView, AltAEAndRStillGiveTheirCommands)
 
 TEST_F(TallyView, TheMainWindowWithItsBarsLooksRight)
 {
-    ClickFilterRow(RowOf(L"HTTP Traffic"));
+    const int selected = RowOf(L"HTTP Traffic");
+    ClickFilterRow(selected);
     Tick();
     s_frame->Send(fw::kWmIdleUpdateCmdUI);
     PumpMessages();
     s_frame->UpdateWindow();
     EXPECT_TRUE(SaveScreenshot(*s_frame, L"main-window-bars"));
+    ExpectTheFilterListDrawn(view->GetFilterList(), selected);
+    // The selected filter counts: Resume shows its grey image, Suspend its coloured one.
+    CFlatToolBar& bar = s_frame->GetRebar().GetToolBar();
+    const auto [resumeColoured, resumeGrey] = ColouredAndGreyPixels(bar, ID_FILTER_RESUME);
+    EXPECT_EQ(resumeColoured, 0);
+    EXPECT_GT(resumeGrey, 50);
+    EXPECT_GT(ColouredAndGreyPixels(bar, ID_FILTER_SUSPEND).first, 50);
 }
 
 // The filter commands, sorting and the clipboard. They come last: they add and remove filters.
@@ -1065,6 +1185,30 @@ TEST_F(TallyViewCommands, SortingTheFilterListOrdersByValueBothWaysAndKeepsTheSe
         EXPECT_EQ(list.GetItemState(mark, LVIS_SELECTED), UINT(LVIS_SELECTED));
         EXPECT_EQ(list.Send(LVM_GETSELECTEDCOUNT), 1);
     }
+    // "#" after another column: by the numbers the cells show, which moved with their rows.
+    auto numbers = [&]
+    {
+        std::vector<std::wstring> shown;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            shown.push_back(list.GetItemText(row, 0));
+        return shown;
+    };
+    const std::vector<std::wstring> byReceived = numbers();
+    std::vector<std::wstring> upwards;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        upwards.push_back(std::to_wstring(row + 1));
+    ASSERT_NE(byReceived, upwards) << "the received order must differ from the numbered one";
+    for (int click = 0; click < 2; ++click)
+    {
+        SCOPED_TRACE(testing::Message() << "# click " << click);
+        ClickHeader(list, 0);
+        std::vector<std::wstring> expected = upwards;
+        if (!view->IsSortAscending())
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(numbers(), expected);
+        EXPECT_EQ(view->GetSelectedFilter(), selected);
+    }
+
     // The direction flips with every click, on any list.
     const bool before = view->IsSortAscending();
     ClickHeader(list, 1);
@@ -1388,6 +1532,43 @@ TEST_F(TallyViewCommands, ClearRemovesTheRowsOfTheShownFilterOnly)
     view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOfFilter(filter));
 }
 
+TEST_F(TallyViewCommands, ClearingAnotherFilterLeavesTheShownFiltersChangedHostsToBeDrawn)
+{
+    CFilter* shown = AddCountingFilter("Shown while another is cleared");
+    CFilter* other = AddCountingFilter("Cleared");
+    ClickFilterRow(RowOfFilter(shown));
+    CountFrom(shown, {{"198.51.100.40", 100}});
+    CountFrom(other, {{"198.51.100.41", 100}});
+    const int row = RowOfHost(L"198.51.100.40");
+    ASSERT_GE(row, 0);
+    double hostReceived = 100; // both filters count every packet of this computer
+    for (const UINT command : {ID_CLEAR_CAPTURED_IP, ID_CLEAR_HISTORY})
+    {
+        SCOPED_TRACE(command);
+        // The shown filter's host changes and waits for the next tick to be drawn.
+        double received;
+        {
+            CTarnLocker::Guard hold(shown->GetLock());
+            received = shown->GetReceived();
+        }
+        Capture(*view, "198.51.100.40", 80, kLocal, 40000, 50);
+        hostReceived += 50;
+        ASSERT_TRUE(WaitForReceived(shown, received + 50));
+        for (DWORD start = GetTickCount();
+             view->GetPendingHosts().GetCount() == 0 && GetTickCount() - start < kPatience;)
+            Sleep(5);
+        ASSERT_NE(view->GetPendingHosts().GetCount(), 0u);
+
+        // The other filter, selected but not shown, is cleared meanwhile.
+        view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOfFilter(other));
+        s_frame->Send(WM_COMMAND, command);
+        view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOfFilter(shown));
+
+        DrawPendingHosts();
+        EXPECT_EQ(view->GetHostList().GetItemText(row, 3), FormatByteCount(hostReceived, 0));
+    }
+}
+
 TEST_F(TallyViewCommands, TheContextMenusOfferTheFilterAndEditPopUpsOwnedByTheFrame)
 {
     const fw::PopupMenuHandler previous = fw::SetPopupMenuHandler(RecordPopup);
@@ -1447,19 +1628,22 @@ struct SheetCall
 std::vector<SheetCall> g_sheetCalls;
 INT_PTR g_sheetAnswer = IDOK;
 bool g_saveDuringSheet = false; // the saver saves while the sheet is open
+std::function<void(CFilter*)> g_whileSheetOpen; // runs while the sheet is open, before the answer
 
 INT_PTR FakeFilterSheet(HWND owner, CFilter* filter, bool isNew, CFilter*& created)
 {
-    CFilterFactory& registry = CFilterFactory::Instance();
-    if (isNew)
-        filter = registry.CreateNewFilter(true);
+    // The program's sheet without its window: it registers Add's filter and takes it away again.
+    CFilterSheet sheet(filter, isNew, owner);
+    sheet.Begin();
+    filter = sheet.GetFilter();
     g_sheetCalls.push_back({owner, isNew ? nullptr : filter, isNew, filter->GetId()});
     if (g_saveDuringSheet)
-        CDatabaseManager::Instance().SaveAll(registry);
+        CDatabaseManager::Instance().SaveAll(CFilterFactory::Instance());
+    if (g_whileSheetOpen)
+        g_whileSheetOpen(filter);
     if (g_sheetAnswer != IDOK)
     {
-        if (isNew)
-            registry.RemoveFilter(filter);
+        sheet.End(IDCANCEL);
         return g_sheetAnswer;
     }
     {
@@ -1480,6 +1664,7 @@ INT_PTR FakeFilterSheet(HWND owner, CFilter* filter, bool isNew, CFilter*& creat
     port->SetType(0);
     port->SetPort1(htons(443)); // network byte order
     filter->AddParamPort(std::move(port));
+    sheet.End(IDOK);
     if (isNew)
         created = filter;
     return IDOK;
@@ -1496,8 +1681,13 @@ protected:
         g_sheetCalls.clear();
         g_sheetAnswer = IDOK;
         g_saveDuringSheet = false;
+        g_whileSheetOpen = nullptr;
     }
-    void TearDown() override { CTallyView::SetFilterSheetRunner(previous); }
+    void TearDown() override
+    {
+        g_whileSheetOpen = nullptr;
+        CTallyView::SetFilterSheetRunner(previous);
+    }
 
     std::string Rows(const char* table, const char* columns, int id)
     {
@@ -1513,7 +1703,7 @@ TEST_F(TallyViewSheetCommands, AddSavesTheNewFilterOnceWithItsRulesInOrder)
 {
     CExtListCtrl& list = view->GetFilterList();
     const int rows = list.GetItemCount();
-    g_saveDuringSheet = true; // the saver may insert the filter before the sheet closes
+    g_saveDuringSheet = true; // a save while the sheet is open passes the new filter by
     s_frame->Send(WM_COMMAND, ID_FILTER_ADD);
     ASSERT_EQ(g_sheetCalls.size(), 1u);
     EXPECT_EQ(g_sheetCalls[0].owner, static_cast<HWND>(*s_frame));
@@ -1535,6 +1725,52 @@ TEST_F(TallyViewSheetCommands, AddSavesTheNewFilterOnceWithItsRulesInOrder)
     s_frame->Send(WM_COMMAND, ID_FILTER_ADD);
     EXPECT_EQ(list.GetItemCount(), rows + 1);
     EXPECT_EQ(CFilterFactory::Instance().GetCount(), registered);
+}
+
+TEST_F(TallyViewSheetCommands, ANewFilterReachesTheFileOnlyOnceItsSheetEndedWithOk)
+{
+    ClickFilterRow(RowOf(L"Internet Traffic")); // the source of Clone, with rules of its own
+    for (const UINT command : {ID_FILTER_ADD, ID_FILTER_CLONE})
+    {
+        for (const INT_PTR answer : {IDCANCEL, IDOK})
+        {
+            SCOPED_TRACE(testing::Message() << command << " answer " << answer);
+            // What the file holds after a save while the sheet is open: what it would hold if
+            // the process were killed then. Every save commits before it returns.
+            std::string main, rules;
+            int id = -1;
+            g_whileSheetOpen = [&](CFilter* filter)
+            {
+                id = filter->GetId();
+                CDatabaseManager::Instance().SaveAll(CFilterFactory::Instance());
+                main = Rows("MAIN", "count(*)", id);
+                rules = Rows("IP_FILTER", "count(*)", id);
+            };
+            g_sheetAnswer = answer;
+            s_frame->Send(WM_COMMAND, command);
+            ASSERT_GE(id, 0);
+            EXPECT_EQ(main, "0");
+            EXPECT_EQ(rules, "0");
+            if (answer != IDOK)
+            {
+                EXPECT_EQ(Rows("MAIN", "count(*)", id), "0");
+                continue;
+            }
+            CFilter* accepted = FilterAt(view->GetFilterList().GetItemCount() - 1);
+            ASSERT_EQ(accepted->GetId(), id);
+            {
+                CTarnLocker::Guard hold(accepted->GetLock());
+                EXPECT_FALSE(accepted->IsDraft());
+                EXPECT_TRUE(accepted->IsEnabled());
+            }
+            EXPECT_EQ(Rows("MAIN", "NAME", id), command == ID_FILTER_ADD ? "Added" : "Edited");
+            EXPECT_EQ(Rows("IP_FILTER", "count(*)", id),
+                      std::to_string(accepted->GetParamIpCount()));
+            // And the saves that follow keep it, once.
+            CDatabaseManager::Instance().SaveAll(CFilterFactory::Instance());
+            EXPECT_EQ(Rows("MAIN", "count(*)", id), "1");
+        }
+    }
 }
 
 TEST_F(TallyViewSheetCommands, EditKeepsASuspendedFilterSuspendedOnEitherButton)
@@ -1599,7 +1835,6 @@ TEST_F(TallyViewSheetCommands, CloneCancelledLeavesNoTraceAndAcceptedCountsOnce)
     EXPECT_FALSE(g_sheetCalls[0].isNew);
     EXPECT_EQ(list.GetItemCount(), rows);
     EXPECT_EQ(CFilterFactory::Instance().GetCount(), registered);
-    // The saver wrote it while the sheet was open; the removal took its rows away.
     EXPECT_EQ(Rows("MAIN", "count(*)", g_sheetCalls[0].id), "0");
 
     g_sheetAnswer = IDOK;

@@ -68,6 +68,7 @@ TEST(FilterFactory, CloneCopiesRulesAndHostButNotTotalsHostsOrDays)
 
     EXPECT_NE(copy->GetId(), source->GetId());
     EXPECT_FALSE(copy->IsEnabled());
+    EXPECT_TRUE(copy->IsDraft()) << "no save writes it before the user accepts it";
     EXPECT_FALSE(copy->IsStored());
     EXPECT_EQ(copy->GetName(), source->GetName());
     EXPECT_EQ(copy->GetHostType(), Filter::kCustomIp);
