@@ -154,14 +154,14 @@ TEST_F(PacketWorker, RecordsStillQueuedWhenTheWorkerStopsAreCountedBeforeItEnds)
             Capture(m_sink, "10.0.0.1", "8.8.8.8", 100);
         Sleep(100); // the worker takes the first batch and waits here
         for (size_t i = 0; i < count; ++i)
-            Capture(m_sink, "10.0.0.1", "8.8.4.4", 10);
+            Capture(m_sink, "10.0.0.1", "8.8.4.4", 100);
         m_worker.Stop();
     }
     ASSERT_TRUE(thread.Wait(5000));
     for (CFilter* filter : {m_first, m_second})
     {
         CTarnLocker::Guard hold(filter->GetLock());
-        EXPECT_EQ(filter->GetSent(), count * 110.0);
+        EXPECT_EQ(filter->GetSent(), count * 200.0);
     }
 }
 
