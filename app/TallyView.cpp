@@ -205,18 +205,20 @@ void CTallyView::Shutdown()
         KillTimer(m_hWnd, kRefreshTimer);
         KillTimer(m_hWnd, kAutoSaveTimer);
     }
-    // The worker and the saver use the registry and the database manager, which are destroyed at
-    // process exit: both must have ended before then.
-    m_worker.Stop();
-    m_workerThread.Wait();
-    m_workerThread.Close();
-    m_saver.Stop();
+    // Capture first, so that nothing more is queued; then the worker counts what is queued and
+    // ends, and the final save below has every packet captured. The worker and the saver use the
+    // registry and the database manager, which are destroyed at process exit: both must have
+    // ended before then.
     if (m_environment.openAdapters)
     {
         CAdapterManager& adapters = CAdapterManager::Instance();
         adapters.CloseAll();
         adapters.SetSink(nullptr);
     }
+    m_worker.Stop();
+    m_workerThread.Wait();
+    m_workerThread.Close();
+    m_saver.Stop();
     if (g_Settings.S_Show && m_splitter.IsWindow())
         g_Settings.S_Position = m_splitter.GetRequestedPosition();
     SaveSettings();

@@ -224,16 +224,17 @@ void CTallyView::AddIpRule(uint32_t address, int action)
     CFilter* filter = AsCFilter(m_pShownFilter);
     if (!filter)
         return;
-    CDatabaseManager& database = CDatabaseManager::Instance();
-    // The save takes the manager's lock under the filter's: the manager's comes first.
-    CTarnLocker::Guard holdStore(database.GetStoreLock());
-    CTarnLocker::Guard holdFilter(filter->GetLock());
-    std::unique_ptr<IFilterParamIp> rule = filter->CreateParamIp();
-    rule->SetType(IFilterParamIp::kAddress);
-    rule->SetAction(action);
-    rule->SetIp1(address);
-    filter->AddParamIp(std::move(rule));
-    database.SaveIpParams(*filter);
+    {
+        CTarnLocker::Guard holdFilter(filter->GetLock());
+        std::unique_ptr<IFilterParamIp> rule = filter->CreateParamIp();
+        rule->SetType(IFilterParamIp::kAddress);
+        rule->SetAction(action);
+        rule->SetIp1(address);
+        filter->AddParamIp(std::move(rule));
+    }
+    // After letting go of the filter's lock: the worker counts under it, and the save copies the
+    // rules under it and writes them without it.
+    CDatabaseManager::Instance().SaveIpParams(*filter);
 }
 
 void CTallyView::OnSocialPage1()

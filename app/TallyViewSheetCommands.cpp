@@ -2,7 +2,6 @@
 // Clone, with the saving of what the user accepted.
 #include "TallyView.h"
 
-#include "DatabaseManager.h"
 #include "FilterFactory.h"
 #include "FilterSheet.h"
 #include "Frame.h"
@@ -21,17 +20,11 @@ INT_PTR RunFilterSheet(HWND owner, CFilter* filter, bool isNew, CFilter*& create
 
 CTallyView::FilterSheetRunner g_sheetRunner = RunFilterSheet;
 
-// Writes a filter's row and rules under the database manager's lock and then the filter's, so
-// that no save of the saver thread comes between: the filter's stored mark, whoever set it, then
-// decides between insert and update once, and a filter is never inserted twice.
+// Writes a filter's row and rules with no save of the saver thread between them (the registry's
+// store is the database manager), and without holding the filter's lock over the file.
 void SaveWithRules(CFilter& filter)
 {
-    CDatabaseManager& database = CDatabaseManager::Instance();
-    CTarnLocker::Guard holdStore(database.GetStoreLock());
-    CTarnLocker::Guard holdFilter(filter.GetLock());
-    database.SaveFilter(filter);
-    database.SaveIpParams(filter);
-    database.SavePortParams(filter);
+    CFilterFactory::Instance().SaveFilter(filter);
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "FilterWriter.h"
 #include "SqlFormatBuffer.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -32,6 +33,44 @@ int PortInHostOrder(int port)
 {
     const unsigned value = static_cast<unsigned>(port) & 0xFFFF;
     return static_cast<int>(((value & 0xFF) << 8) | (value >> 8));
+}
+
+// One rule as its row holds it: two addresses (IP_FILTER) or two ports (PORT_FILTER) between
+// its type and its action. Rules are copied under the filter's lock and written without it, so
+// the packet worker never waits for the file.
+template <typename Value> struct RuleRow
+{
+    int type;
+    Value first;
+    Value second;
+    int action;
+};
+
+// Replaces the filter id's rows of table with rules, in rule order, in one step: a failure
+// keeps the old ones.
+template <typename Value>
+void ReplaceRules(CTarnSQLiteDB& db, const char* table, int id,
+                  const std::vector<RuleRow<Value>>& rules)
+{
+    CDbTransaction transaction(db);
+    SqlFormatBuffer sql;
+    db.RunSql(sql.Format("delete from %s where id = %d;", table, id));
+    if (!rules.empty())
+    {
+        CTarnSQLiteStatement insert =
+            db.MakeStatement(sql.Format("insert into %s values (?, ?, ?, ?, ?);", table));
+        for (const RuleRow<Value>& rule : rules)
+        {
+            insert.BindValue(1, id);
+            insert.BindValue(2, rule.type);
+            insert.BindValue(3, rule.first);
+            insert.BindValue(4, rule.second);
+            insert.BindValue(5, rule.action);
+            insert.Execute();
+        }
+        insert.Finalize();
+    }
+    transaction.Commit();
 }
 } // namespace
 
@@ -92,61 +131,36 @@ void CDatabaseManager::SaveFilter(Filter& filter)
 
 void CDatabaseManager::SaveIpParams(Filter& filter)
 {
-    // The old rules give way to the new ones in one step: a failure keeps the old ones.
-    Run(true,
-        [&]
+    int id;
+    std::vector<RuleRow<std::string>> rules;
+    {
+        CTarnLocker::Guard holdFilter(Own(filter).GetLock());
+        id = filter.GetId();
+        for (int i = 0; i < filter.GetParamIpCount(); ++i)
         {
-            CTarnLocker::Guard holdFilter(Own(filter).GetLock());
-            CDbTransaction transaction(m_db);
-            SqlFormatBuffer sql;
-            m_db.RunSql(sql.Format("delete from %s where id = %d;", "IP_FILTER", filter.GetId()));
-            if (filter.GetParamIpCount() > 0)
-            {
-                CTarnSQLiteStatement insert = m_db.MakeStatement(
-                    sql.Format("insert into %s values (?, ?, ?, ?, ?);", "IP_FILTER"));
-                for (int i = 0; i < filter.GetParamIpCount(); ++i)
-                {
-                    const IFilterParamIp* rule = filter.GetParamIp(i);
-                    insert.BindValue(1, filter.GetId());
-                    insert.BindValue(2, rule->GetType());
-                    insert.BindValue(3, DottedAddress(rule->GetIp1()));
-                    insert.BindValue(4, DottedAddress(rule->GetIp2()));
-                    insert.BindValue(5, rule->GetAction());
-                    insert.Execute();
-                }
-                insert.Finalize();
-            }
-            transaction.Commit();
-        });
+            const IFilterParamIp* rule = filter.GetParamIp(i);
+            rules.push_back({rule->GetType(), DottedAddress(rule->GetIp1()),
+                             DottedAddress(rule->GetIp2()), rule->GetAction()});
+        }
+    }
+    Run(true, [&] { ReplaceRules(m_db, "IP_FILTER", id, rules); });
 }
 
 void CDatabaseManager::SavePortParams(Filter& filter)
 {
-    Run(true,
-        [&]
+    int id;
+    std::vector<RuleRow<int>> rules;
+    {
+        CTarnLocker::Guard holdFilter(Own(filter).GetLock());
+        id = filter.GetId();
+        for (int i = 0; i < filter.GetParamPortCount(); ++i)
         {
-            CTarnLocker::Guard holdFilter(Own(filter).GetLock());
-            CDbTransaction transaction(m_db);
-            SqlFormatBuffer sql;
-            m_db.RunSql(sql.Format("delete from %s where id = %d;", "PORT_FILTER", filter.GetId()));
-            if (filter.GetParamPortCount() > 0)
-            {
-                CTarnSQLiteStatement insert = m_db.MakeStatement(
-                    sql.Format("insert into %s values (?, ?, ?, ?, ?);", "PORT_FILTER"));
-                for (int i = 0; i < filter.GetParamPortCount(); ++i)
-                {
-                    const IFilterParamPort* rule = filter.GetParamPort(i);
-                    insert.BindValue(1, filter.GetId());
-                    insert.BindValue(2, rule->GetType());
-                    insert.BindValue(3, PortInHostOrder(rule->GetPort1()));
-                    insert.BindValue(4, PortInHostOrder(rule->GetPort2()));
-                    insert.BindValue(5, rule->GetAction());
-                    insert.Execute();
-                }
-                insert.Finalize();
-            }
-            transaction.Commit();
-        });
+            const IFilterParamPort* rule = filter.GetParamPort(i);
+            rules.push_back({rule->GetType(), PortInHostOrder(rule->GetPort1()),
+                             PortInHostOrder(rule->GetPort2()), rule->GetAction()});
+        }
+    }
+    Run(true, [&] { ReplaceRules(m_db, "PORT_FILTER", id, rules); });
 }
 
 void CDatabaseManager::SaveHistory(Filter& filter)

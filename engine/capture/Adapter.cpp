@@ -2,16 +2,35 @@
 #include "Adapter.h"
 
 #include "TarnException.h"
+#include "TextConversion.h"
 
 #include <utility>
 
 namespace
 {
 constexpr uint32_t kEthernetHeaderLength = 14;
+
+int ActivateCapture(pcap_t* capture, int bufferBytes)
+{
+    if (bufferBytes > 0)
+        pcap_set_buffer_size(capture, bufferBytes);
+    return pcap_activate(capture);
+}
+
+CAdapter::ActivateFunction g_activate = ActivateCapture;
 } // namespace
 
-CAdapter::CAdapter(int id, IPacketAnalyzer* sink) : m_nId(id), m_pSink(sink)
+CAdapter::CAdapter(int id, IPacketAnalyzer* sink, std::string name, std::string description)
+    : m_nId(id), m_strDescription(std::move(description)), m_strName(std::move(name)),
+      m_pSink(sink)
 {
+}
+
+CAdapter::ActivateFunction CAdapter::SetActivateForTest(ActivateFunction activate)
+{
+    const ActivateFunction previous = g_activate;
+    g_activate = activate ? activate : ActivateCapture;
+    return previous;
 }
 
 CAdapter::~CAdapter()
@@ -23,7 +42,8 @@ CAdapter::~CAdapter()
     m_thread.Close();
 }
 
-CAdapter::CaptureHandle CAdapter::Activate(const std::string& name, bool promiscuous)
+CAdapter::CaptureHandle CAdapter::Activate(const std::string& name, bool promiscuous,
+                                           int bufferBytes)
 {
     char error[PCAP_ERRBUF_SIZE] = "";
     CaptureHandle capture(pcap_create(name.c_str(), error));
@@ -32,9 +52,8 @@ CAdapter::CaptureHandle CAdapter::Activate(const std::string& name, bool promisc
     pcap_set_snaplen(capture.get(), kSnapshotLength);
     pcap_set_promisc(capture.get(), promiscuous ? 1 : 0);
     pcap_set_timeout(capture.get(), kReadTimeoutMs);
-    pcap_set_buffer_size(capture.get(), kBufferBytes);
     // A positive result is a warning (promiscuous mode not supported, say): the device captures.
-    const int result = pcap_activate(capture.get());
+    const int result = g_activate(capture.get(), bufferBytes);
     if (result < 0)
     {
         // Some failures (a device that is down) come without text of their own.
@@ -47,7 +66,20 @@ CAdapter::CaptureHandle CAdapter::Activate(const std::string& name, bool promisc
 void CAdapter::Open(const std::string& name, const std::string& description, bool promiscuous)
 {
     Close();
-    m_pCapture = Activate(name, promiscuous);
+    std::string refusal;
+    try
+    {
+        m_pCapture = Activate(name, promiscuous, kBufferBytes);
+    }
+    catch (const CTarnException& error)
+    {
+        // A driver short of memory (or with a smaller limit) refuses so large a buffer: the
+        // device captures with the driver's own size rather than not at all. A device that
+        // cannot be opened fails again here, and that failure is the one thrown.
+        m_pCapture = Activate(name, promiscuous, 0);
+        refusal = ToAnsi(error.GetMessage());
+    }
+    m_strBufferRefusal = refusal;
 
     m_bPromiscuous = promiscuous;
     m_strName = name;

@@ -22,8 +22,9 @@ public:
     // one lasts about a tenth of a second.
     static constexpr int kBufferBytes = 32 << 20;
 
-    // sink is not owned and may be null (frames are then read and dropped).
-    CAdapter(int id, IPacketAnalyzer* sink);
+    // sink is not owned and may be null (frames are then read and dropped). name and description
+    // are the device's, for an adapter listed before it is first opened (a disabled device).
+    CAdapter(int id, IPacketAnalyzer* sink, std::string name = {}, std::string description = {});
     // Stops the capture, waiting for its thread, and closes the device.
     virtual ~CAdapter();
 
@@ -31,10 +32,12 @@ public:
     CAdapter& operator=(const CAdapter&) = delete;
 
     // Opens the device (closing a capture that is already open first), installs the capture
-    // filter "ip" and starts the capture thread; IsRunning() holds from its return on. Throws
-    // CTarnException(library error text, 0, display) when the device cannot be opened; the
-    // adapter then stays closed with its earlier texts. A thread that cannot be started throws as
-    // CTarnThread::Start does, and the device is closed again.
+    // filter "ip" and starts the capture thread; IsRunning() holds from its return on. A device
+    // whose driver refuses a buffer of kBufferBytes is opened again with the driver's own size,
+    // and GetBufferRefusal() tells why. Throws CTarnException(library error text, 0, display)
+    // when the device cannot be opened at all; the adapter then stays closed with its earlier
+    // texts. A thread that cannot be started throws as CTarnThread::Start does, and the device is
+    // closed again.
     void Open(const std::string& name, const std::string& description, bool promiscuous);
 
     // The capture loop, on the adapter's own thread.
@@ -53,10 +56,20 @@ public:
     int GetId() const { return m_nId; }
     const std::string& GetName() const { return m_strName; }
     const std::string& GetDescription() const { return m_strDescription; }
+    // Empty until the device has been opened once.
     const std::string& GetLinkType() const { return m_strLinkType; }
+    // The library's error text when the last successful open had to do without kBufferBytes;
+    // empty when it got that buffer, and before any open.
+    const std::string& GetBufferRefusal() const { return m_strBufferRefusal; }
     // From Open until a stop, a close or a capture error ends the loop.
     bool IsRunning() const { return m_thread.IsRunning(); }
     bool IsPromiscuous() const { return m_bPromiscuous; }
+
+    // How an adapter activates a capture the library has created, with the buffer it asks for
+    // (0: the driver's own size). For tests only: the library under Wine takes any size, and a
+    // stand-in refuses as a driver short of memory would. Returns the one it replaces.
+    using ActivateFunction = int (*)(pcap_t* capture, int bufferBytes);
+    static ActivateFunction SetActivateForTest(ActivateFunction activate);
 
 private:
     struct CloseCapture
@@ -65,13 +78,15 @@ private:
     };
     using CaptureHandle = std::unique_ptr<pcap_t, CloseCapture>;
 
-    static CaptureHandle Activate(const std::string& name, bool promiscuous);
+    // bufferBytes 0 leaves the buffer at the driver's size.
+    static CaptureHandle Activate(const std::string& name, bool promiscuous, int bufferBytes);
     void InstallIpFilter();
 
     int m_nId;                    // index in the adapter manager's list
     std::string m_strDescription; // empty when the library gives none
     std::string m_strName;        // the name that opens the device
     std::string m_strLinkType;    // the library's description of the link type, or empty
+    std::string m_strBufferRefusal; // why the last open has the driver's buffer, or empty
     CaptureHandle m_pCapture;
     IPacketAnalyzer* m_pSink;
     bool m_bPromiscuous = false; // the mode of the last successful open

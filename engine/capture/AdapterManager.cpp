@@ -10,6 +10,7 @@
 #include <iphlpapi.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 CAdapterManager& CAdapterManager::Instance()
@@ -69,15 +70,22 @@ void CAdapterManager::Refresh()
         // The new map is built aside and replaces the old one at once, so the packet worker
         // never sees a half-filled map.
         AddressMap addresses;
-        std::vector<std::string> present; // devices that have an address
+        std::vector<std::string> present; // devices that have an address and may capture
         for (size_t i = 0; i < devices.GetCount(); ++i)
         {
             const pcap_if_t& device = devices.GetDevice(i);
             if (!device.addresses)
                 continue;
-            present.emplace_back(device.name);
-            const std::string description = device.description ? device.description : "";
-            CAdapter* adapter = OpenAdapterOrReport(device.name, description, failures);
+            // Loopback traffic never leaves this computer: it is no traffic to meter, and its
+            // remote host (127.0.0.1) is no local subnet's, so "Internet Traffic" would count it.
+            // Its addresses are this computer's all the same.
+            CAdapter* adapter = nullptr;
+            if (!(device.flags & PCAP_IF_LOOPBACK))
+            {
+                present.emplace_back(device.name);
+                const std::string description = device.description ? device.description : "";
+                adapter = OpenAdapterOrReport(device.name, description, failures);
+            }
             // A device that would not open keeps its addresses: they are this computer's all the
             // same, and the other adapters' traffic with them is this computer's traffic.
             for (const pcap_addr* address = device.addresses; address; address = address->next)
@@ -96,12 +104,15 @@ void CAdapterManager::Refresh()
             if (std::find(present.begin(), present.end(), adapter->GetName()) == present.end())
                 adapter->Close();
         }
-        for (auto failed = m_reportedFailures.begin(); failed != m_reportedFailures.end();)
+        for (std::set<std::string>* reported : {&m_reportedFailures, &m_reportedRefusals})
         {
-            if (std::find(present.begin(), present.end(), *failed) == present.end())
-                failed = m_reportedFailures.erase(failed);
-            else
-                ++failed;
+            for (auto device = reported->begin(); device != reported->end();)
+            {
+                if (std::find(present.begin(), present.end(), *device) == present.end())
+                    device = reported->erase(device);
+                else
+                    ++device;
+            }
         }
 
         CTarnLocker::Guard holdMap(m_addressLock);
@@ -118,6 +129,20 @@ CAdapter* CAdapterManager::OpenAdapterOrReport(const std::string& name,
     {
         CAdapter* adapter = OpenAdapter(name, description);
         m_reportedFailures.erase(name);
+        // Shown, unlike a failure to open: the device captures, but may lose frames under heavy
+        // traffic, which the user cannot tell otherwise. Once, while the adapter keeps the
+        // driver's buffer, not at every address change.
+        const std::string& refusal = adapter->GetBufferRefusal();
+        if (refusal.empty())
+            m_reportedRefusals.erase(name);
+        else if (m_reportedRefusals.insert(name).second)
+            failures.emplace_back((description.empty() ? name : description) +
+                                      ": the capture driver refused a buffer of " +
+                                      std::to_string(CAdapter::kBufferBytes >> 20) + " MiB (" +
+                                      refusal +
+                                      "); the adapter captures with the driver's own buffer "
+                                      "and may lose packets under heavy traffic.",
+                                  0, true);
         return adapter;
     }
     catch (const CTarnException& error)
@@ -165,28 +190,33 @@ CAdapter* CAdapterManager::OpenAdapter(const std::string& name, const std::strin
 {
     CTarnLocker::Guard hold(m_lock);
     CAdapter* adapter = FindAdapter(name);
+    if (adapter && adapter->IsRunning())
+        return adapter;
+    if (IsDisabled(name))
+    {
+        // Not opened: the Adapters page shows it unticked with the device list's description
+        // (and a link type only once it has been opened).
+        if (!adapter)
+            adapter = Append(std::make_unique<CAdapter>(m_nNextId, m_pSink, name, description));
+        return adapter;
+    }
     if (adapter)
     {
-        if (adapter->IsRunning())
-            return adapter;
         adapter->Open(name, description, m_bPromiscuous);
+        return adapter;
     }
-    else
-    {
-        // Appended only once it is open: a device that cannot be opened would otherwise leave a
-        // nameless adapter behind that no later refresh finds again.
-        auto created = std::make_unique<CAdapter>(m_nNextId, m_pSink);
-        created->Open(name, description, m_bPromiscuous);
-        m_adapters.push_back(std::move(created));
-        ++m_nNextId;
-        adapter = m_adapters.back().get();
-    }
+    // Appended only once it is open: a device that cannot be opened would otherwise leave a
+    // nameless adapter behind that no later refresh finds again.
+    auto created = std::make_unique<CAdapter>(m_nNextId, m_pSink);
+    created->Open(name, description, m_bPromiscuous);
+    return Append(std::move(created));
+}
 
-    // A disabled device is opened all the same, for its description and link type, which the
-    // Adapters page shows beside its unchecked box.
-    if (IsDisabled(name))
-        adapter->Close();
-    return adapter;
+CAdapter* CAdapterManager::Append(std::unique_ptr<CAdapter> adapter)
+{
+    m_adapters.push_back(std::move(adapter));
+    ++m_nNextId;
+    return m_adapters.back().get();
 }
 
 bool CAdapterManager::IsDisabled(const std::string& name) const
@@ -339,6 +369,7 @@ void CAdapterManager::CloseAll()
         adapter.reset(); // stops the capture and waits for its thread
     m_adapters.clear();
     m_reportedFailures.clear();
+    m_reportedRefusals.clear();
     CTarnLocker::Guard holdMap(m_addressLock);
     for (auto& entry : m_localAddresses)
         entry.second = nullptr; // the keys stay; no entry points at a deleted adapter

@@ -1,5 +1,5 @@
-// The process-wide owner of the adapters: captures on every device that has an address, keeps the
-// map of this computer's IPv4 addresses and re-enumerates the devices when an address changes.
+// The process-wide owner of the adapters: captures on every device that has an address and is not
+// a loopback device, keeps the map of this computer's IPv4 addresses and re-enumerates the devices when an address changes.
 // The main view starts and closes it, filters ask it whether an address is local, and the Adapters
 // page lists, closes and reopens its adapters under its lock.
 #pragma once
@@ -43,18 +43,22 @@ public:
     bool IsPromiscuous() const;
     std::vector<std::string> GetDisabledNames() const;
 
-    // Brings the adapters in line with the devices: opens every device that has an address and
-    // is not capturing (then stops it again if its name is disabled), stops the adapters whose
-    // device has gone or lost its addresses, and replaces the local address map at once with the
-    // addresses of every device that has one. A device that cannot be opened is skipped: it keeps
-    // its addresses in the map, and its failure goes to the sink's OnError with the display flag
-    // clear, once until the device opens or goes. Throws CTarnException when the devices cannot
-    // be enumerated; nothing is changed then.
+    // Brings the adapters in line with the devices: opens every device that has an address, is
+    // not a loopback device and is not capturing (a disabled one is listed without being
+    // opened), stops the adapters whose device has gone or lost its addresses, and replaces the
+    // local address map at once with the addresses of every device that has one, loopback
+    // included. A device that cannot be opened is skipped: it keeps its addresses in the map,
+    // and its failure goes to the sink's OnError with the display flag clear, once until the
+    // device opens or goes. A device whose driver refused the capture buffer captures with the
+    // driver's own, and the refusal goes to the sink with the display flag set, once until the
+    // device gets the buffer or goes. Throws CTarnException when the devices cannot be
+    // enumerated; nothing is changed then.
     void Refresh();
 
-    // The adapter of the device, opened when it is not capturing; appended to the list when the
-    // device is new. The caller holds the lock. Throws CTarnException when the device cannot be
-    // opened; a new device that cannot be opened is not added to the list.
+    // The adapter of the device, opened when it is not capturing and its name is not disabled;
+    // appended to the list when the device is new. The caller holds the lock. Throws
+    // CTarnException when the device cannot be opened; a new device that cannot be opened is not
+    // added to the list.
     CAdapter* OpenAdapter(const std::string& name, const std::string& description);
 
     // Whether address (network byte order) belongs to this computer. Safe on any thread: takes
@@ -112,6 +116,8 @@ private:
 
     bool IsDisabled(const std::string& name) const;
     CAdapter* FindAdapter(const std::string& name) const;
+    // Adds an adapter at the end of the list under the next id.
+    CAdapter* Append(std::unique_ptr<CAdapter> adapter);
     // OpenAdapter for Refresh: a device that fails gives its listed adapter (closed) or null, and
     // its first failure in a row is added to failures for the sink.
     CAdapter* OpenAdapterOrReport(const std::string& name, const std::string& description,
@@ -126,6 +132,7 @@ private:
     bool m_bPromiscuous = false;
     std::vector<std::string> m_disabledNames; // device names that must not capture
     std::set<std::string> m_reportedFailures; // devices whose failure to open the sink was told
+    std::set<std::string> m_reportedRefusals; // devices whose refused buffer the sink was told
     int m_nNextId = 0; // never reset: until CloseAll it equals the list's size, ids are indexes
 
     CTarnThread m_watcher;    // carries the watching flag

@@ -164,8 +164,14 @@ void CFilter::Count(CFilterHost& host, const PacketItem& packet, const PacketCon
 void CFilter::AddPackets(const PacketItem* packets, const PacketContext* contexts, size_t count,
                          CFilterHost** hosts)
 {
-    std::fill(hosts, hosts + count, nullptr);
     CTarnLocker::Guard hold(m_lock);
+    AddPacketsHeld(packets, contexts, count, hosts);
+}
+
+void CFilter::AddPacketsHeld(const PacketItem* packets, const PacketContext* contexts,
+                             size_t count, CFilterHost** hosts)
+{
+    std::fill(hosts, hosts + count, nullptr);
     if (!m_bEnabled)
         return;
 

@@ -146,6 +146,10 @@ public:
     // of a batch's hosts overlap instead of each waiting for memory in turn.
     void AddPackets(const PacketItem* packets, const PacketContext* contexts, size_t count,
                     CFilterHost** hosts);
+    // AddPackets for a caller that holds the lock: the packet worker, which reads the time only
+    // once it has it.
+    void AddPacketsHeld(const PacketItem* packets, const PacketContext* contexts, size_t count,
+                        CFilterHost** hosts);
 
     // Whether address belongs to the filter's host: the "Custom IP" address, or else one of this
     // computer's addresses, which isLocal tells (the worker asks the adapter manager once a

@@ -63,8 +63,11 @@ void CFilterFactory::SaveFilter(Filter& filter)
 {
     if (!m_pStore)
         return;
+    // The store's lock keeps the saver's saves out from between the three writes: the filter's
+    // stored mark, whoever set it, then decides between insert and update once, and a filter is
+    // never inserted twice. Not the filter's lock: each write copies under it what it writes and
+    // lets go of it before the file is written, so counting never waits for the disk.
     CTarnLocker::Guard holdStore(m_pStore->GetStoreLock());
-    CTarnLocker::Guard holdFilter(static_cast<CFilter&>(filter).GetLock());
     m_pStore->SaveFilter(filter);
     m_pStore->SaveIpParams(filter);
     m_pStore->SavePortParams(filter);
@@ -103,35 +106,40 @@ void CFilterFactory::RemoveFilter(Filter* filter, CPendingHosts* pendingHosts)
 
 CFilter* CFilter::Clone()
 {
-    // The copy belongs beside its source, under an id unused there; the registry pointer is set
-    // before the filter is registered, so it never changes while another thread can see it.
+    // The copy belongs beside its source, under an id unused there. It is complete before it is
+    // registered, with the registry pointer set as it is registered: from then on the saver
+    // reads it under its own lock, which nothing here holds.
     if (!m_pRegistry)
         return nullptr;
-    CFilter* copy = m_pRegistry->CreateDraftFilter();
-
-    CTarnLocker::Guard hold(m_lock);
-    for (const auto& rule : m_paramsIp)
+    auto copy = std::make_unique<CFilter>();
+    copy->SetEnabled(false);
+    copy->SetDraft(true);
     {
-        auto ruleCopy = copy->CreateParamIp();
-        ruleCopy->SetType(rule->GetType());
-        ruleCopy->SetIp1(rule->GetIp1());
-        ruleCopy->SetIp2(rule->GetIp2());
-        ruleCopy->SetAction(rule->GetAction());
-        copy->AddParamIp(std::move(ruleCopy));
+        CTarnLocker::Guard hold(m_lock);
+        for (const auto& rule : m_paramsIp)
+        {
+            auto ruleCopy = copy->CreateParamIp();
+            ruleCopy->SetType(rule->GetType());
+            ruleCopy->SetIp1(rule->GetIp1());
+            ruleCopy->SetIp2(rule->GetIp2());
+            ruleCopy->SetAction(rule->GetAction());
+            copy->AddParamIp(std::move(ruleCopy));
+        }
+        for (const auto& rule : m_paramsPort)
+        {
+            auto ruleCopy = copy->CreateParamPort();
+            ruleCopy->SetType(rule->GetType());
+            ruleCopy->SetPort1(rule->GetPort1());
+            ruleCopy->SetPort2(rule->GetPort2());
+            ruleCopy->SetAction(rule->GetAction());
+            copy->AddParamPort(std::move(ruleCopy));
+        }
+        copy->SetName(m_name.c_str());
+        copy->SetIp(m_address);
+        copy->SetStoreHosts(m_bStoreHosts);
+        copy->SetHostType(m_hostType);
+        copy->SetMac(m_mac);
     }
-    for (const auto& rule : m_paramsPort)
-    {
-        auto ruleCopy = copy->CreateParamPort();
-        ruleCopy->SetType(rule->GetType());
-        ruleCopy->SetPort1(rule->GetPort1());
-        ruleCopy->SetPort2(rule->GetPort2());
-        ruleCopy->SetAction(rule->GetAction());
-        copy->AddParamPort(std::move(ruleCopy));
-    }
-    copy->SetName(m_name.c_str());
-    copy->SetIp(m_address);
-    copy->SetStoreHosts(m_bStoreHosts);
-    copy->SetHostType(m_hostType);
-    copy->SetMac(m_mac);
-    return copy;
+    // The source's lock is let go first: the registry's lock comes before any filter's.
+    return m_pRegistry->AddWithUnusedId(std::move(copy));
 }

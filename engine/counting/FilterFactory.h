@@ -38,8 +38,8 @@ public:
     // Where SaveFilter and RemoveFilter write (the database manager); not owned. Without one they
     // only change the registry.
     void SetStore(IFilterStore* store) { m_pStore = store; }
-    // Writes the filter's row and its rules: the store's lock, then the filter's. Failures are
-    // the store's to report.
+    // Writes the filter's row and its rules under the store's lock, with no save of another
+    // thread between them; the filter's lock is not held. Failures are the store's to report.
     void SaveFilter(Filter& filter);
     // Takes the filter out of the registry, destroys it with its rules, hosts and days, and
     // deletes its rows; a filter that is not registered is left alone. The locks follow the one

@@ -13,18 +13,25 @@ CPacketWorker::CPacketWorker(CPacketQueue& queue, CFilterFactory& filters,
 
 void CPacketWorker::Execute()
 {
+    // The flag is read before the queue: the loop ends only on a queue found empty after the
+    // stop, so the last packets captured before it are counted and reach the final save.
     std::vector<PacketItem> batch;
-    while (!m_bStopRequested)
+    for (;;)
     {
-        if (!m_queue.TakeAll(batch))
+        const bool stopping = m_bStopRequested;
+        if (m_queue.TakeAll(batch))
         {
-            m_queue.Wait(kPollMs); // also polls the run flag
-            continue;
+            CountPackets(batch.data(), batch.size());
+            batch.clear();
         }
-        // A stop ends the batch too: records not yet counted are dropped with the queue's.
-        for (size_t first = 0; first < batch.size() && !m_bStopRequested; first += kStretch)
-            CountStretch(&batch[first], std::min(kStretch, batch.size() - first));
-        batch.clear();
+        else if (stopping)
+        {
+            break;
+        }
+        else
+        {
+            m_queue.Wait(kPollMs); // also polls the stop flag
+        }
     }
 }
 
@@ -51,9 +58,8 @@ void CPacketWorker::CountStretch(const PacketItem* packets, size_t count)
     // filter.
     const CAdapterManager& adapters = CAdapterManager::Instance();
     PacketContext contexts[kStretch];
-    const int64_t now = m_clock.Now();
     for (size_t i = 0; i < count; ++i)
-        contexts[i] = PacketContext{now, adapters.IsLocalAddress(packets[i].sourceAddress),
+        contexts[i] = PacketContext{0, adapters.IsLocalAddress(packets[i].sourceAddress),
                                     adapters.IsLocalAddress(packets[i].destinationAddress)};
 
     // Filters are removed only under this lock, so none can vanish while it counts, and none of
@@ -64,7 +70,15 @@ void CPacketWorker::CountStretch(const PacketItem* packets, size_t count)
     for (int f = 0; f < m_filters.GetCount(); ++f)
     {
         auto* filter = static_cast<CFilter*>(m_filters.GetFilter(f));
-        filter->AddPackets(packets, contexts, count, hosts);
+        {
+            CTarnLocker::Guard holdFilter(filter->GetLock());
+            // Read only now: the wait for the locks may have crossed midnight, and the packets
+            // are counted into the day it is when they are counted.
+            const int64_t now = m_now();
+            for (size_t i = 0; i < count; ++i)
+                contexts[i].now = now;
+            filter->AddPacketsHeld(packets, contexts, count, hosts);
+        }
         for (size_t i = 0; i < count; ++i)
         {
             if (hosts[i])

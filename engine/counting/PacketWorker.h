@@ -10,16 +10,19 @@
 #include "UnixTime.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 class CPacketWorker : public IExecutable
 {
 public:
     CPacketWorker(CPacketQueue& queue, CFilterFactory& filters, CPendingHosts& pendingHosts);
 
-    // Runs until Stop; records still queued then are dropped uncounted.
+    // Runs until Stop, and then counts what is still queued before it ends.
     void Execute() override;
-    // Ends the loop after the record in hand, also when it comes before the thread started;
-    // does not wait.
+    // Ends the loop once the queue has been counted empty, also when it comes before the thread
+    // started; does not wait. Whoever stops it stops the capture first, or the queue may never
+    // be found empty.
     void Stop() override;
 
     // Offers one packet to every filter, in registry order. On the worker's thread only.
@@ -31,6 +34,9 @@ public:
     // counting for a change, and a filter's lock as many packets' counting in that filter.
     static constexpr size_t kStretch = 64;
 
+    // For tests only: the clock the worker reads, in seconds since 1970. Set before counting.
+    void SetClockForTest(std::function<int64_t()> clock) { m_now = std::move(clock); }
+
 private:
     static constexpr DWORD kPollMs = 100;
 
@@ -41,6 +47,7 @@ private:
     CPacketQueue& m_queue;
     CFilterFactory& m_filters;
     CPendingHosts& m_pendingHosts;
-    CCoarseClock m_clock; // the system clock costs more than counting a packet under Wine
+    // A CCoarseClock: the system clock costs more than counting a packet under Wine.
+    std::function<int64_t()> m_now = [clock = CCoarseClock()]() mutable { return clock.Now(); };
     std::atomic<bool> m_bStopRequested{false};
 };

@@ -108,8 +108,10 @@ protected:
         EXPECT_TRUE(options.m_sheet.SetActivePage(1));
         CExtListCtrl& list = options.m_adapters.m_list;
         std::vector<std::wstring> texts;
+        shownAddresses.clear();
         for (int row = 0; row < list.GetItemCount(); ++row)
         {
+            shownAddresses.push_back(list.GetItemText(row, 1));
             if (list.GetItemText(row, 1) != L"10.99.0.1")
                 continue;
             wasTicked = (list.GetItemState(row, LVIS_STATEIMAGEMASK) >> 12) == 2;
@@ -152,6 +154,7 @@ protected:
     std::unique_ptr<TestHost> host;
     std::string m_veth;
     bool wasTicked = false;
+    std::vector<std::wstring> shownAddresses; // every row's, as the page last opened
 
 private:
     fw::MessageBoxHandler m_before = nullptr;
@@ -179,6 +182,13 @@ TEST_F(AdaptersPage, SwitchingTheTestAdapterOffStopsItsCountingAndOnAgainCountsA
     EXPECT_TRUE(Counts());
     EXPECT_TRUE(g_Settings.Adapter_Disabled.empty());
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(AdaptersPage, TheLoopbackDeviceIsNotOffered)
+{
+    AcceptWithTick(true);
+    EXPECT_EQ(shownAddresses, std::vector<std::wstring>{L"10.99.0.1"})
+        << "the test network's devices are the veth and lo";
 }
 
 TEST_F(AdaptersPage, AcceptingWithoutChangesStopsAndOpensNothing)

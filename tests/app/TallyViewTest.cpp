@@ -91,6 +91,14 @@ void Capture(IPacketAnalyzer& sink, const char* source, uint16_t sourcePort,
     sink.AnalyzePacket(PacketInfo{&header, frame.data(), 14});
 }
 
+// The rows of a query on the view's database file, read through a connection of its own.
+std::string Sql(const std::string& path, const char* sql)
+{
+    CTarnSQLiteDB db;
+    db.OpenFile(path.c_str());
+    return SqlRows(db, sql);
+}
+
 // The program's folder in the build tree, where the country files are generated.
 std::wstring CountryFolder()
 {
@@ -155,6 +163,74 @@ TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
     ASSERT_EQ(g_messageBoxes.size(), 1u);
     EXPECT_EQ(g_messageBoxes[0].rfind(L"Application Error[ ", 0), 0u);
     EXPECT_EQ(TempFolder::ReadBytes(path), garbage);
+}
+
+// Runs before the TallyView suite too, and leaves the registry and the database manager empty
+// and closed for it.
+TEST(TallyViewShutDown, EveryPacketQueuedBeforeTheWindowClosesReachesTheFile)
+{
+    SKIP_WITHOUT_DISPLAY();
+    fw::SetRegistryKey(L"Tollgate Tests", L"ShutDown" + std::to_wstring(GetCurrentProcessId()));
+    fw::SetMessageBoxHandler(RecordMessageBox);
+    g_Settings = Settings{};
+    g_Settings.DB_AutoSaveEnabled = FALSE;
+    g_Settings.G_CheckUpdate = FALSE;
+    g_messageBoxes.clear();
+    CAdapterManager::Instance().SetLocalAddressesForTest({Ip(kLocal)});
+    CFilterFactory& registry = CFilterFactory::Instance();
+    TempFolder folder;
+    const std::string path = folder.PathOf("traffic.db");
+    constexpr int kPackets = 1000;
+    int id = -1;
+    {
+        CMainFrame frame;
+        ViewEnvironment environment;
+        environment.databasePath = FromUtf8(path);
+        environment.countryFolder = CountryFolder();
+        environment.openAdapters = false;
+        environment.checkDriver = false;
+        frame.SetViewEnvironment(environment);
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+        frame.InitialUpdateFrame();
+        PumpMessages();
+        CTallyView* view = frame.GetTallyView();
+        CFilter* filter = registry.CreateNewFilter(true); // this computer's, without rules
+        {
+            CTarnLocker::Guard hold(filter->GetLock());
+            filter->SetName("Last packets");
+            id = filter->GetId();
+        }
+        registry.SaveFilter(*filter);
+        view->AddFilterItem(filter);
+
+        // The worker is held at the filter while the packets queue and the window closes: they
+        // are still queued when the shutdown begins.
+        HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread holder(
+            [filter, held]
+            {
+                CTarnLocker::Guard hold(filter->GetLock());
+                SetEvent(held);
+                Sleep(1000);
+            });
+        WaitForSingleObject(held, kPatience);
+        CloseHandle(held);
+        for (int i = 0; i < kPackets; ++i)
+            Capture(*view, kRemote, 80, kLocal, 40000, 100);
+        frame.DestroyWindow();
+        holder.join();
+    }
+    const std::string filterId = std::to_string(id);
+    EXPECT_EQ(Sql(path, ("select RECV from MAIN where ID = " + filterId).c_str()), "100000.0");
+    EXPECT_EQ(Sql(path, ("select sum(RECV) from HISTORY where ID = " + filterId).c_str()),
+              "100000.0");
+    EXPECT_EQ(Sql(path, ("select RECV from HOSTS where ID = " + filterId).c_str()), "100000.0");
+    EXPECT_TRUE(g_messageBoxes.empty());
+
+    CDatabaseManager::Instance().Close(); // the folder goes with its file
+    registry.SetStore(nullptr);
+    while (registry.GetCount() > 0)
+        registry.RemoveFilter(registry.GetFilter(0));
 }
 
 class TallyView : public ::testing::Test
@@ -1019,14 +1095,6 @@ UINT RecordPopup(HMENU popup, UINT, POINT, HWND owner)
     return 0;
 }
 
-// The rows of a query on the view's database file, read through a connection of its own.
-std::string Sql(const std::string& path, const char* sql)
-{
-    CTarnSQLiteDB db;
-    db.OpenFile(path.c_str());
-    return SqlRows(db, sql);
-}
-
 std::wstring ClipboardText()
 {
     std::wstring text;
@@ -1429,6 +1497,51 @@ TEST_F(TallyViewCommands, ExcludeAddsTheRuleToTheShownFilterAndItsPacketsStopCou
     Capture(*view, "198.51.100.2", 80, kLocal, 40000, 70);
     EXPECT_TRUE(WaitForReceived(filter, received + 70));
     view->GetFilterList().Send(LVM_SETSELECTIONMARK, 0, RowOfFilter(filter));
+}
+
+TEST_F(TallyViewCommands, ExcludeWritesItsRuleWithoutHoldingTheFiltersLock)
+{
+    CFilter* filter = AddCountingFilter("Exclude busy");
+    ClickFilterRow(RowOfFilter(filter));
+    CountFrom(filter, {{"198.51.100.9", 100}});
+    SelectHostRow(RowOfHost(L"198.51.100.9"));
+
+    // Another reader of the file holds the rule's save at its COMMIT, after the rows were
+    // written; meanwhile the packet worker must be able to count in the filter.
+    CTarnSQLiteDB reader(0);
+    reader.OpenFile(DbPath().c_str());
+    reader.RunSql("begin; select count(*) from MAIN;");
+    bool freeWhileWriting = false;
+    std::thread watcher(
+        [&]
+        {
+            const std::string journal = DbPath() + "-journal";
+            for (DWORD start = GetTickCount(); GetTickCount() - start < kPatience; Sleep(5))
+            {
+                if (GetFileAttributesA(journal.c_str()) != INVALID_FILE_ATTRIBUTES)
+                    break;
+            }
+            std::atomic<bool> taken{false};
+            std::thread worker(
+                [&]
+                {
+                    CTarnLocker::Guard hold(filter->GetLock());
+                    taken = true;
+                });
+            for (DWORD start = GetTickCount(); !taken && GetTickCount() - start < 2000;)
+                Sleep(5);
+            freeWhileWriting = taken;
+            reader.RunSql("commit");
+            worker.join();
+        });
+    s_frame->Send(WM_COMMAND, ID_EXCLUDE_IP);
+    watcher.join();
+
+    EXPECT_TRUE(freeWhileWriting) << "the view held the filter's lock while the file was written";
+    EXPECT_EQ(Sql(DbPath(), ("select IP1, ACTION from IP_FILTER where ID = " +
+                             std::to_string(filter->GetId()))
+                                .c_str()),
+              "198.51.100.9,0");
 }
 
 TEST_F(TallyViewCommands, ResetZeroesTheTotalsAndLeavesHostsAndDays)

@@ -241,6 +241,20 @@ TEST(DeviceList, ListsTheTestHostsDevicesWithTheirAddresses)
     EXPECT_FALSE(testnet::FindDeviceWithAddress(testnet::TestHostAddress()).empty());
     EXPECT_FALSE(testnet::FindDeviceWithAddress(inet_addr("127.0.0.1")).empty());
     EXPECT_TRUE(testnet::FindDeviceWithAddress(inet_addr("10.99.0.77")).empty());
+
+    // The library flags the loopback device (under Wine too), which the adapter manager skips.
+    const std::string loopback = testnet::FindDeviceWithAddress(inet_addr("127.0.0.1"));
+    const std::string veth = testnet::FindDeviceWithAddress(testnet::TestHostAddress());
+    const CDeviceList devices;
+    for (size_t i = 0; i < devices.GetCount(); ++i)
+    {
+        const pcap_if_t& device = devices.GetDevice(i);
+        SCOPED_TRACE(device.name);
+        if (device.name == loopback)
+            EXPECT_TRUE(device.flags & PCAP_IF_LOOPBACK);
+        if (device.name == veth)
+            EXPECT_FALSE(device.flags & PCAP_IF_LOOPBACK);
+    }
 }
 
 // Needs no test network: the library refuses a device that does not exist anywhere.

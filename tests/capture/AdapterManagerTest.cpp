@@ -5,6 +5,7 @@
 #include "PacketParser.h"
 #include "TarnLocker.h"
 #include "TestNetwork.h"
+#include "TextConversion.h"
 
 #include <winsock2.h>
 
@@ -172,24 +173,23 @@ protected:
     std::set<int> m_links;
 };
 
-TEST_F(AdapterManagerOnTestNetwork, RefreshOpensTheVethAndLoopbackAndMapsTheirAddresses)
+TEST_F(AdapterManagerOnTestNetwork, RefreshOpensTheVethButNotTheLoopbackAndMapsBothAddresses)
 {
     m_manager.Refresh();
 
     CAdapter* veth = AdapterNamed(m_veth);
-    CAdapter* loopback = AdapterNamed(m_loopback);
     ASSERT_NE(veth, nullptr);
-    ASSERT_NE(loopback, nullptr);
     EXPECT_TRUE(IsCapturing(veth));
-    EXPECT_TRUE(IsCapturing(loopback));
+    EXPECT_TRUE(veth->GetBufferRefusal().empty());
     EXPECT_FALSE(veth->GetDescription().empty());
     EXPECT_FALSE(veth->GetLinkType().empty());
+    EXPECT_EQ(AdapterNamed(m_loopback), nullptr) << "loopback traffic is no traffic to meter";
 
     EXPECT_TRUE(m_manager.IsLocalAddress(testnet::TestHostAddress()));
     EXPECT_TRUE(m_manager.IsLocalAddress(inet_addr("127.0.0.1")));
     EXPECT_FALSE(m_manager.IsLocalAddress(testnet::PeerAddress()));
     EXPECT_EQ(AddressOf(veth), testnet::TestHostAddress());
-    EXPECT_EQ(AddressOf(loopback), inet_addr("127.0.0.1"));
+    EXPECT_TRUE(m_sink.Errors().empty());
 
     CTarnLocker::Guard hold(m_manager.GetLock());
     for (size_t i = 0; i < m_manager.GetAdapterCount(); ++i)
@@ -211,17 +211,44 @@ TEST_F(AdapterManagerOnTestNetwork, RefreshingAgainKeepsEachDeviceOnItsOneCaptur
     EXPECT_EQ(m_sink.WaitForFramesTo(41002, 4), 4u) << "each frame once, through the sink";
 }
 
-TEST_F(AdapterManagerOnTestNetwork, DisabledDeviceIsListedWithItsTextsButDoesNotCapture)
+// Counts the captures that adapters activate, whatever the device.
+std::atomic<int> g_activations{0};
+
+int CountActivation(pcap_t* capture, int bufferBytes)
 {
+    ++g_activations;
+    if (bufferBytes > 0)
+        pcap_set_buffer_size(capture, bufferBytes);
+    return pcap_activate(capture);
+}
+
+TEST_F(AdapterManagerOnTestNetwork, DisabledDeviceIsListedWithItsDescriptionButNeverOpened)
+{
+    std::string description;
+    {
+        const CDeviceList devices;
+        for (size_t i = 0; i < devices.GetCount(); ++i)
+        {
+            if (devices.GetDevice(i).name == m_veth && devices.GetDevice(i).description)
+                description = devices.GetDevice(i).description;
+        }
+    }
+    ASSERT_FALSE(description.empty());
     m_manager.SetDisabledNames({m_veth});
+    g_activations = 0;
+    const CAdapter::ActivateFunction before = CAdapter::SetActivateForTest(CountActivation);
     m_manager.Refresh();
+    m_manager.Refresh();
+    CAdapter::SetActivateForTest(before);
+    EXPECT_EQ(g_activations, 0) << "the test network has no other device to open";
 
     CAdapter* veth = AdapterNamed(m_veth);
     ASSERT_NE(veth, nullptr);
     EXPECT_FALSE(veth->IsRunning());
-    EXPECT_FALSE(veth->GetDescription().empty());
-    EXPECT_FALSE(veth->GetLinkType().empty());
-    EXPECT_TRUE(IsCapturing(AdapterNamed(m_loopback)));
+    EXPECT_EQ(veth->GetName(), m_veth);
+    EXPECT_EQ(veth->GetDescription(), description);
+    EXPECT_EQ(AdapterCount(), 1u);
+    EXPECT_EQ(AddressOf(veth), testnet::TestHostAddress());
     EXPECT_TRUE(m_manager.IsLocalAddress(testnet::TestHostAddress()))
         << "a disabled device's address is still this computer's";
 
@@ -407,7 +434,6 @@ TEST_F(AdapterManagerOnTestNetwork, DeviceThatWillNotOpenIsSkippedAndTheOthersAn
     EXPECT_NO_THROW(m_manager.Refresh());
 
     EXPECT_TRUE(IsCapturing(AdapterNamed(m_veth)));
-    EXPECT_TRUE(IsCapturing(AdapterNamed(m_loopback)));
     EXPECT_EQ(AdapterNamed(name), nullptr) << "no nameless adapter for the device that failed";
     EXPECT_TRUE(m_manager.IsLocalAddress(testnet::TestHostAddress()));
     EXPECT_TRUE(m_manager.IsLocalAddress(inet_addr("127.0.0.1")));
@@ -451,6 +477,61 @@ TEST_F(AdapterManagerOnTestNetwork, WatcherReportsADeviceThatWillNotOpenOnceAndG
     EXPECT_EQ(AddressOf(AdapterNamed(name)), testnet::LinkAddress(7));
     EXPECT_EQ(m_sink.Errors().size(), 1u);
     EXPECT_TRUE(m_manager.IsWatching());
+}
+
+// A driver that cannot give the large buffer, or cannot open the device at all.
+int RefuseLargeBuffer(pcap_t* capture, int bufferBytes)
+{
+    if (bufferBytes == CAdapter::kBufferBytes)
+        return PCAP_ERROR;
+    return pcap_activate(capture);
+}
+
+int RefuseEveryBuffer(pcap_t*, int)
+{
+    return PCAP_ERROR;
+}
+
+TEST_F(AdapterManagerOnTestNetwork, ADriverThatRefusesTheBufferCapturesWithItsOwnAndIsShownOnce)
+{
+    const CAdapter::ActivateFunction before = CAdapter::SetActivateForTest(RefuseLargeBuffer);
+    m_manager.Refresh();
+    m_manager.Refresh(); // the adapter still has the driver's buffer: told once
+    CAdapter::SetActivateForTest(before);
+
+    CAdapter* veth = AdapterNamed(m_veth);
+    ASSERT_TRUE(IsCapturing(veth));
+    EXPECT_FALSE(veth->GetBufferRefusal().empty());
+    const std::vector<CTarnException> errors = m_sink.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    const std::wstring text = errors[0].GetMessage();
+    EXPECT_EQ(text.rfind(FromAnsi(veth->GetDescription()) + L": ", 0), 0u) << ToAnsi(text);
+    EXPECT_NE(text.find(L"refused a buffer of 32 MiB"), std::wstring::npos) << ToAnsi(text);
+    EXPECT_NE(text.find(L"driver's own buffer"), std::wstring::npos) << ToAnsi(text);
+    EXPECT_TRUE(errors[0].ShouldDisplay()) << "it captures, but the user should know it may lose";
+
+    ASSERT_TRUE(testnet::RequestDatagrams(3, 20, 41007, 41008));
+    EXPECT_EQ(m_sink.WaitForFramesTo(41008, 3), 3u);
+
+    // Opened again with the buffer it asks for, the adapter has no refusal to tell.
+    {
+        CTarnLocker::Guard hold(m_manager.GetLock());
+        veth->Open(veth->GetName(), veth->GetDescription(), false);
+    }
+    EXPECT_TRUE(veth->GetBufferRefusal().empty());
+}
+
+TEST_F(AdapterManagerOnTestNetwork, ADriverThatRefusesEveryBufferLeavesTheDeviceUnopenedAndQuiet)
+{
+    const CAdapter::ActivateFunction before = CAdapter::SetActivateForTest(RefuseEveryBuffer);
+    m_manager.Refresh();
+    CAdapter::SetActivateForTest(before);
+
+    EXPECT_EQ(AdapterNamed(m_veth), nullptr);
+    const std::vector<CTarnException> errors = m_sink.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].GetMessage().find(L"refused a buffer"), std::wstring::npos);
+    EXPECT_FALSE(errors[0].ShouldDisplay()) << "as any device that cannot be opened";
 }
 
 TEST_F(AdapterManagerOnTestNetwork, CloseAllStopsTheWatcherDeletesTheAdaptersAndKeepsTheAddresses)

@@ -74,6 +74,43 @@ TEST_F(Counting, PeerTrafficIsCountedAsReceivedWithTheExactByteTotal)
     EXPECT_EQ(m_pending.Take(100).size(), 1u);
 }
 
+TEST_F(Counting, LoopbackTrafficIsCountedByNoFilterWhileThePeersIs)
+{
+    // Datagrams of this host to itself on lo, then the peer's on the veth: by the time the
+    // peer's are counted, loopback ones that were captured would have been too.
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    const SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(sender, INVALID_SOCKET);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons(40031);
+    const char payload[100] = {};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sendto(sender, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&to),
+                         sizeof to),
+                  int(sizeof payload));
+    closesocket(sender);
+    WSACleanup();
+
+    ASSERT_TRUE(testnet::RequestDatagrams(4, 100, 40021, 40022));
+    for (int i = 0; i < 200 && Received() < 4 * (20 + 8 + 100); ++i)
+        Sleep(25);
+    Sleep(300);
+
+    CTarnLocker::Guard hold(m_filter->GetLock());
+    EXPECT_GE(m_filter->GetReceived(), 4 * (20 + 8 + 100)) << "the veth's traffic counts";
+    bool peerCounted = false;
+    for (int i = 0; i < m_filter->GetHostCount(); ++i)
+    {
+        const uint32_t remote = m_filter->GetHost(i)->GetIp();
+        EXPECT_NE(remote & 0xFF, 127u) << "a loopback packet was counted";
+        peerCounted = peerCounted || remote == testnet::PeerAddress();
+    }
+    EXPECT_TRUE(peerCounted);
+}
+
 TEST_F(Counting, MyComputerTakesItsDirectionFromTheLocalAddresses)
 {
     const uint32_t local = testnet::TestHostAddress(), loopback = inet_addr("127.0.0.1");

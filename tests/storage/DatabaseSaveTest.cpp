@@ -786,6 +786,51 @@ TEST_F(DatabaseSave, CountingGoesOnWhileSaveAllWritesAndWhatItCountsIsSavedNext)
     ExpectNoErrors();
 }
 
+TEST_F(DatabaseSave, RulesAreWrittenWithoutHoldingTheFiltersLock)
+{
+    CFilter& filter = AddFilter(1, "Rules");
+    registry.SetStore(&manager);
+    const struct
+    {
+        const char* name;
+        std::function<void()> save;
+    } cases[] = {
+        {"SaveIpParams", [&] { manager.SaveIpParams(filter); }},
+        {"SavePortParams", [&] { manager.SavePortParams(filter); }},
+        {"the registry's SaveFilter", [&] { registry.SaveFilter(filter); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // One more rule of each kind each time: every save has rows to write.
+        std::unique_ptr<IFilterParamIp> address = filter.CreateParamIp();
+        address->SetType(IFilterParamIp::kAddress);
+        address->SetIp1(Address("192.0.2.1"));
+        filter.AddParamIp(std::move(address));
+        std::unique_ptr<IFilterParamPort> port = filter.CreateParamPort();
+        port->SetPort1(htons(80));
+        filter.AddParamPort(std::move(port));
+
+        // Another reader holds the save at its COMMIT, after the rows were written.
+        inspect.RunSql("begin; select count(*) from MAIN;");
+        std::thread saver(c.save);
+        const std::string journal = path + "-journal";
+        const DWORD start = GetTickCount();
+        while (!FileExists(journal) && GetTickCount() - start < 10000)
+            Sleep(5);
+        EXPECT_TRUE(FileExists(journal)) << "the save never began to write";
+        {
+            CountingThread worker([&] { CTarnLocker::Guard hold(filter.GetLock()); });
+            EXPECT_TRUE(worker.EndsWithin(2000)) << "the save holds the filter's lock";
+            inspect.RunSql("commit");
+        }
+        saver.join();
+        ExpectNoErrors();
+    }
+    EXPECT_EQ(Rows("select count(*) from IP_FILTER"), "3");
+    EXPECT_EQ(Rows("select count(*) from PORT_FILTER"), "3");
+}
+
 TEST_F(DatabaseSave, AFailedRuleSaveKeepsTheRulesTheFileHad)
 {
     InstallFaults();

@@ -91,6 +91,44 @@ TEST(FilterFactory, CloneCopiesRulesAndHostButNotTotalsHostsOrDays)
     EXPECT_EQ(copy->GetHostCount(), 0);
     EXPECT_EQ(copy->GetHistoryCount(), 0);
 }
+TEST(FilterFactory, ACloneIsCompleteBeforeAnotherThreadCanFindIt)
+{
+    // The saver finds filters in the registry and reads them under their own locks. While the
+    // source is held (the worker counts in it), a clone under way must not be registered yet
+    // with its name and host still to come.
+    CFilterFactory registry;
+    CFilter* source = registry.CreateNewFilter(true);
+    source->SetName("Mail");
+    source->SetHostType(Filter::kCustomIp);
+    source->SetIp(0x0A01A8C0);
+    source->SetMac({1, 2, 3, 4, 5, 6});
+
+    std::thread cloning;
+    std::vector<std::string> seen; // every other filter's name, host type and address
+    {
+        CTarnLocker::Guard holdSource(source->GetLock());
+        cloning = std::thread([source] { source->Clone(); });
+        Sleep(200);
+        CTarnLocker::Guard holdRegistry(registry.GetLock());
+        for (int i = 0; i < registry.GetCount(); ++i)
+        {
+            auto* filter = static_cast<CFilter*>(registry.GetFilter(i));
+            if (filter == source)
+                continue;
+            CTarnLocker::Guard hold(filter->GetLock());
+            seen.push_back(filter->GetName() + " " + std::to_string(filter->GetHostType()) + " " +
+                           std::to_string(filter->GetIp()) + " " +
+                           std::to_string(filter->GetMac() == source->GetMac()));
+        }
+    }
+    cloning.join();
+    for (const std::string& filter : seen)
+        EXPECT_EQ(filter, "Mail " + std::to_string(Filter::kCustomIp) + " " +
+                              std::to_string(0x0A01A8C0) + " 1");
+    ASSERT_EQ(registry.GetCount(), 2);
+    EXPECT_EQ(registry.GetFilter(1)->GetName(), "Mail");
+}
+
 TEST(FilterFactory, RemovingAFilterDeletesItsRowsAndFreesItsId)
 {
     RecordingFilterStore store;

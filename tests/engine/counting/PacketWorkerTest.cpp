@@ -1,12 +1,15 @@
 #include "PacketWorker.h"
 #include "../capture/QueueingSink.h"
+#include "DayStart.h"
 #include "TarnThread.h"
 
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -138,15 +141,72 @@ TEST_F(PacketWorker, PacketsCountedManyStretchesAtATimeArriveInOrderInEveryFilte
     EXPECT_EQ(m_pending.GetCount(), 300u);
 }
 
-TEST_F(PacketWorker, RecordsStillQueuedWhenTheWorkerStopsAreNotCounted)
+TEST_F(PacketWorker, RecordsStillQueuedWhenTheWorkerStopsAreCountedBeforeItEnds)
 {
-    m_worker.Stop(); // before the thread runs: the worker must not count what waits
+    // The stop comes while the worker waits for a filter's lock with more than a stretch in
+    // hand and more queued behind it: the capture has closed, and the final save follows.
+    CTarnThread thread;
+    thread.Start(&m_worker);
+    const size_t count = 3 * CPacketWorker::kStretch + 7;
+    {
+        CTarnLocker::Guard hold(m_second->GetLock());
+        for (size_t i = 0; i < count; ++i)
+            Capture(m_sink, "10.0.0.1", "8.8.8.8", 100);
+        Sleep(100); // the worker takes the first batch and waits here
+        for (size_t i = 0; i < count; ++i)
+            Capture(m_sink, "10.0.0.1", "8.8.4.4", 100);
+        m_worker.Stop();
+    }
+    ASSERT_TRUE(thread.Wait(5000));
+    for (CFilter* filter : {m_first, m_second})
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        EXPECT_EQ(filter->GetSent(), count * 200.0);
+    }
+}
+
+TEST_F(PacketWorker, AStopBeforeTheThreadRunsStillCountsWhatWasQueued)
+{
+    m_worker.Stop();
     for (int i = 0; i < 5; ++i)
         Capture(m_sink, "10.0.0.1", "8.8.8.8", 100);
     CTarnThread thread;
     thread.Start(&m_worker);
     ASSERT_TRUE(thread.Wait(5000));
-    EXPECT_EQ(m_first->GetTotal(), 0);
-    EXPECT_EQ(m_pending.GetCount(), 0u);
+    EXPECT_EQ(m_first->GetTotal(), 500);
+    EXPECT_EQ(m_pending.GetCount(), 2u);
+}
+
+TEST_F(PacketWorker, PacketsThatWaitedForAFiltersLockPastMidnightCountInTheNewDay)
+{
+    // One second before a local midnight, then one second after it.
+    const int64_t midnight = GetDayStart(1700000000) + 86400;
+    std::atomic<int64_t> now{midnight - 1};
+    m_worker.SetClockForTest([&now] { return now.load(); });
+
+    std::vector<PacketItem> packets(CPacketWorker::kStretch);
+    for (PacketItem& packet : packets)
+    {
+        packet.sourceAddress = inet_addr("10.0.0.1");
+        packet.destinationAddress = inet_addr("8.8.8.8");
+        packet.totalLength = 10;
+    }
+    std::thread worker;
+    {
+        // A save (or the user's edit) holds the first filter while the worker comes for it.
+        CTarnLocker::Guard hold(m_first->GetLock());
+        worker = std::thread([&] { m_worker.CountPackets(packets.data(), packets.size()); });
+        Sleep(200);
+        now = midnight + 1;
+    }
+    worker.join();
+
+    for (CFilter* filter : {m_first, m_second})
+    {
+        CTarnLocker::Guard hold(filter->GetLock());
+        ASSERT_EQ(filter->GetHistoryCount(), 1);
+        EXPECT_EQ(filter->GetHistoryItem(0)->GetDay(), midnight);
+        EXPECT_EQ(filter->GetHost(0)->GetLastUpdate(), midnight + 1);
+    }
 }
 } // namespace
