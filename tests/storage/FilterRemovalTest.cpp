@@ -140,9 +140,12 @@ TEST(FilterRemoval, RemovingFiltersWhileTheWorkerCountsAndTheSaverSavesLeavesNot
             }
         });
 
+    // A number of rounds rather than a time: a loaded machine makes fewer rounds in a given time,
+    // not different ones. The time limit only ends a run that has stopped making progress.
+    constexpr int kRemovals = 12;
     int removals = 0;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 4000 && !HasFailure())
+    while ((removals < kRemovals || saves < 2) && GetTickCount() - start < 120000 && !HasFailure())
     {
         CFilter* doomed = AddCustomIpFilter(registry, doomedHost);
         const int id = doomed->GetId();
@@ -178,7 +181,7 @@ TEST(FilterRemoval, RemovingFiltersWhileTheWorkerCountsAndTheSaverSavesLeavesNot
     worker.Stop();
     counting.join();
 
-    EXPECT_GT(removals, 10);
+    EXPECT_GE(removals, kRemovals);
     EXPECT_GT(saves, 1);
     EXPECT_EQ(registry.GetCount(), 2);
     for (const ReportedError& error : listener.errors)
