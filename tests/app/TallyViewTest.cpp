@@ -119,22 +119,24 @@ public:
 } // namespace
 
 // Runs before the TallyView suite (same file, defined first): the process-wide engine objects
-// are then still empty.
-TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
+// are then still empty. Each test starts the main window on a file of its own.
+class TallyViewStartUp : public ::testing::Test
 {
-    SKIP_WITHOUT_DISPLAY();
-    fw::SetRegistryKey(L"Tollgate Tests", L"StartUp" + std::to_wstring(GetCurrentProcessId()));
-    fw::SetMessageBoxHandler(RecordMessageBox);
-    g_Settings = Settings{};
-    g_Settings.DB_AutoSaveEnabled = FALSE;
-    g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
-    g_messageBoxes.clear();
-    TempFolder folder;
-    const std::string path = folder.PathOf("traffic.db");
-    const std::string garbage(4096, 'x');
-    TempFolder::WriteBytes(path, garbage);
+protected:
+    void SetUp() override
     {
-        CMainFrame frame;
+        SKIP_WITHOUT_DISPLAY();
+        fw::SetRegistryKey(L"Tollgate Tests", L"StartUp" + std::to_wstring(GetCurrentProcessId()));
+        fw::SetMessageBoxHandler(RecordMessageBox);
+        g_Settings = Settings{};
+        g_Settings.DB_AutoSaveEnabled = FALSE;
+        g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
+        g_messageBoxes.clear();
+    }
+
+    // Creates and shows the frame on the file, without adapters.
+    void Start(CMainFrame& frame)
+    {
         ViewEnvironment environment;
         environment.databasePath = FromUtf8(path);
         environment.countryFolder = CountryFolder();
@@ -144,6 +146,20 @@ TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
         frame.InitialUpdateFrame();
         PumpMessages();
+    }
+
+    TempFolder folder;
+    const std::string path = folder.PathOf("traffic.db");
+};
+
+TEST_F(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
+{
+    const std::string garbage(4096, 'x');
+    TempFolder::WriteBytes(path, garbage);
+    {
+        CMainFrame frame;
+        Start(frame);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(frame.GetTallyView()->GetFilterList().GetItemCount(), 0);
         EXPECT_EQ(CFilterFactory::Instance().GetCount(), 0);
         frame.DestroyWindow();
@@ -154,22 +170,13 @@ TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
     EXPECT_EQ(TempFolder::ReadBytes(path), garbage);
 }
 
-TEST(TallyViewStartUp, AFileWhoseLoadFailsMidwayIsNeverWritten)
+TEST_F(TallyViewStartUp, AFileWhoseLoadFailsMidwayIsNeverWritten)
 {
     // The second filter's hosts fail to load after their first row (a RECV column computed by a
     // function that fails for one address once armed). The records not read would come back as
     // new ones, and a save would write them beside the rows already there.
-    SKIP_WITHOUT_DISPLAY();
-    fw::SetRegistryKey(L"Tollgate Tests", L"LoadFails" + std::to_wstring(GetCurrentProcessId()));
-    fw::SetMessageBoxHandler(RecordMessageBox);
-    g_Settings = Settings{};
-    g_Settings.DB_AutoSaveEnabled = FALSE;
     g_Settings.DB_KeepRecordsEnabled = FALSE;
-    g_Settings.G_CheckUpdate = FALSE;
-    g_messageBoxes.clear();
     CAdapterManager::Instance().SetLocalAddressesForTest({Ip(kLocal)});
-    TempFolder folder;
-    const std::string path = folder.PathOf("traffic.db");
     {
         CTarnSQLiteDB db;
         db.OpenFile(path.c_str());
@@ -189,15 +196,8 @@ TEST(TallyViewStartUp, AFileWhoseLoadFailsMidwayIsNeverWritten)
     ArmedFailure::Arm(true);
     {
         CMainFrame frame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(path);
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        frame.SetViewEnvironment(environment);
-        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
-        frame.InitialUpdateFrame();
-        PumpMessages();
+        Start(frame);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(CFilterFactory::Instance().GetCount(), 0);
 
         // Counting goes on, and the save at the end finds the file closed.
