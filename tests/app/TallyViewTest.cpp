@@ -175,12 +175,11 @@ TEST_F(TallyViewStartUp, AFileWhoseLoadFailsMidwayIsNeverWritten)
     // The second filter's hosts fail to load after their first row (a RECV column computed by a
     // function that fails for one address once armed). The records not read would come back as
     // new ones, and a save would write them beside the rows already there.
-    g_Settings.DB_KeepRecordsEnabled = FALSE;
     CAdapterManager::Instance().SetLocalAddressesForTest({Ip(kLocal)});
+    ArmedFailure::Install(); // before the connections open
     {
         CTarnSQLiteDB db;
         db.OpenFile(path.c_str());
-        ArmedFailure::Install();
         db.RunSql("create table HOSTS(ID integer, IP char(16), SENT float, UPDATED char(24), "
                   "RECV float as (armed_failure(IP = '10.0.2.2')));");
         CDatabaseManager tables;
@@ -188,7 +187,6 @@ TEST_F(TallyViewStartUp, AFileWhoseLoadFailsMidwayIsNeverWritten)
         tables.Close();
         db.RunSql("insert into MAIN values (1, 'A', 0, 0, '0.0.0.0', 1, 1),"
                   " (2, 'B', 0, 0, '0.0.0.0', 1, 1);"
-                  "insert into HISTORY values (1, '2014-03-05', 1, 1), (2, '2014-03-05', 1, 1);"
                   "insert into HOSTS (ID, IP, SENT, UPDATED) values (1, '10.0.1.1', 1, NULL),"
                   " (2, '10.0.2.1', 1, NULL), (2, '10.0.2.2', 1, NULL), (2, '10.0.2.3', 1, NULL);");
     }
