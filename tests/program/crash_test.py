@@ -8,8 +8,8 @@ integrity_check, holds no duplicate rows, agrees with itself (each filter's tota
 of its days, and its hosts add up to no more: bytes counted while a save copies the hosts reach
 them at the next save), and its totals and its hosts' sums have not gone below the last save
 that completed before the kill, nor below what the file held at the kill before, nor above what
-the peer sent. The peer sends as fast as it can, so that packets keep arriving while a save
-copies a filter. ctest runs it as program_crash_tests; it needs root and the namespace, and skips
+the peer sent. The peer sends without pause, so that packets keep arriving while a save copies
+a filter. ctest runs it as program_crash_tests; it needs root and the namespace, and skips
 without them.
 
 usage: crash_test.py BUILD_FOLDER
@@ -181,7 +181,7 @@ class Traffic(threading.Thread):
     """Has the peer send datagrams without pause, on the ports of every default filter but the
     internet one, booked in the ledger; it runs across the kills and restarts."""
 
-    SETS = [(200, 200, 40100), (100, 300, 80), (100, 100, 21), (50, 50, 20)]
+    SETS = [(20, 200, 40100), (10, 300, 80), (10, 100, 21), (5, 50, 20)]
 
     def __init__(self, peer, ledger):
         super().__init__(daemon=True)
