@@ -98,13 +98,11 @@ void CTallyView::LoadFilters()
 
     bool loaded = database.Open(ToUtf8(path).c_str());
     if (loaded && g_Settings.DB_KeepRecordsEnabled)
-        database.DeleteExpired(static_cast<int>(g_Settings.DB_KeepRecords));
-    loaded = loaded && database.LoadFilters(registry);
-    if (loaded)
-        database.LoadHostNames(names);
-    else
-        // A file that could not be opened, checked or read is the user's data all the same:
-        // nothing this run counts (defaults included) may be written into it.
+        database.DeleteExpired(g_Settings.DB_KeepRecords);
+    loaded = loaded && database.LoadFilters(registry) && database.LoadHostNames(names);
+    if (!loaded)
+        // A file that could not be opened, checked or read to its end is the user's data all
+        // the same: nothing this run counts (defaults included) may be written into it.
         database.Close();
 
     try

@@ -13,10 +13,18 @@ constexpr int kBufferBytes = 1 << 20;
 // What SQLite sees of a file opened through the layer: the system layer's file follows it in
 // the same allocation. Writes that continue one another are kept in the buffer and handed on as
 // one write before anything else can observe the file: before a read, a size query, a
-// truncation, a sync, an unlock, a file control, a memory mapping and the close. SQLite syncs
-// the journal before it changes the database file, and syncs the database file before the
-// journal goes, so the file as a crash leaves it passes through the same states as without the
-// layer.
+// truncation, a sync, an unlock, a file control that is more than a hint, a memory mapping and
+// the close. SQLite syncs the journal before it changes the database file, and syncs the
+// database file before the journal goes, so the file as a crash leaves it passes through the
+// same states as without the layer.
+//
+// SQLite was told that a gathered write succeeded, so a failed hand-on must reach it all the
+// same, or it would commit a transaction whose pages never reached the file. The bytes stay in
+// the buffer and the call that handed them on returns the failure, which SQLite answers by
+// rolling the transaction back; a later hand-on tries them again, in their place before what
+// follows. Only an unlock cannot report it (SQLite ignores its result): the failure is kept for
+// the next call, and the bytes are dropped, as another connection may change the file once it
+// is unlocked; the journal restores every page of the failed transaction.
 struct CoalescingFile
 {
     sqlite3_file base;
@@ -25,6 +33,7 @@ struct CoalescingFile
     char* buffer;
     sqlite3_int64 start; // file offset of buffer[0]
     int used;
+    int failure; // of a hand-on not yet reported; SQLITE_OK when none
 };
 
 constexpr int kHeaderBytes = (sizeof(CoalescingFile) + 7) & ~7;
@@ -47,19 +56,58 @@ const sqlite3_io_methods* Real(CoalescingFile* file)
     return file->real->pMethods;
 }
 
+// Hands the gathered bytes on; they stay gathered when that fails.
 int Flush(CoalescingFile* file)
 {
     if (file->used == 0)
         return SQLITE_OK;
-    const int used = file->used;
-    file->used = 0;
-    return Real(file)->xWrite(file->real, file->buffer, used, file->start);
+    const int written = Real(file)->xWrite(file->real, file->buffer, file->used, file->start);
+    if (written == SQLITE_OK)
+        file->used = 0;
+    return written;
+}
+
+// The failure an unlock kept, once.
+int TakeFailure(CoalescingFile* file)
+{
+    const int failure = file->failure;
+    file->failure = SQLITE_OK;
+    return failure;
+}
+
+// Before a call that SQLite takes the result of: the failure an unlock kept, else the hand-on's.
+int FlushAndReport(CoalescingFile* file)
+{
+    const int failure = TakeFailure(file);
+    return failure != SQLITE_OK ? failure : Flush(file);
+}
+
+// File controls whose result SQLite ignores: they must not hand the bytes on, as a failure
+// there would never be seen.
+bool IsHint(int operation)
+{
+    switch (operation)
+    {
+    case SQLITE_FCNTL_SIZE_HINT:
+    case SQLITE_FCNTL_CHUNK_SIZE:
+    case SQLITE_FCNTL_MMAP_SIZE:
+    case SQLITE_FCNTL_BUSYHANDLER:
+    case SQLITE_FCNTL_PDB:
+    case SQLITE_FCNTL_PERSIST_WAL:
+    case SQLITE_FCNTL_LOCK_TIMEOUT:
+    case SQLITE_FCNTL_CKPT_START:
+    case SQLITE_FCNTL_CKPT_DONE:
+    case SQLITE_FCNTL_ROLLBACK_ATOMIC_WRITE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int Close(sqlite3_file* handle)
 {
     CoalescingFile* file = Of(handle);
-    const int flushed = Flush(file);
+    const int flushed = FlushAndReport(file);
     const int closed = Real(file)->xClose(file->real);
     sqlite3_free(file->buffer);
     file->buffer = nullptr;
@@ -69,7 +117,7 @@ int Close(sqlite3_file* handle)
 int Read(sqlite3_file* handle, void* data, int amount, sqlite3_int64 offset)
 {
     CoalescingFile* file = Of(handle);
-    const int flushed = Flush(file);
+    const int flushed = FlushAndReport(file);
     if (flushed != SQLITE_OK)
         return flushed;
     return Real(file)->xRead(file->real, data, amount, offset);
@@ -87,7 +135,7 @@ int Write(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 offs
         return SQLITE_OK;
     }
     // Anything else goes after what is gathered, as it was asked for after it.
-    const int flushed = Flush(file);
+    const int flushed = FlushAndReport(file);
     if (flushed != SQLITE_OK)
         return flushed;
     if (!file->buffer && amount < kBufferBytes)
@@ -103,35 +151,43 @@ int Write(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 offs
 int Truncate(sqlite3_file* handle, sqlite3_int64 size)
 {
     CoalescingFile* file = Of(handle);
-    const int flushed = Flush(file);
+    const int flushed = FlushAndReport(file);
     return flushed != SQLITE_OK ? flushed : Real(file)->xTruncate(file->real, size);
 }
 
 int Sync(sqlite3_file* handle, int flags)
 {
     CoalescingFile* file = Of(handle);
-    const int flushed = Flush(file);
+    const int flushed = FlushAndReport(file);
     return flushed != SQLITE_OK ? flushed : Real(file)->xSync(file->real, flags);
 }
 
 int FileSize(sqlite3_file* handle, sqlite3_int64* size)
 {
     CoalescingFile* file = Of(handle);
-    const int flushed = Flush(file);
+    const int flushed = FlushAndReport(file);
     return flushed != SQLITE_OK ? flushed : Real(file)->xFileSize(file->real, size);
 }
 
 int Lock(sqlite3_file* handle, int level)
 {
     CoalescingFile* file = Of(handle);
-    return Real(file)->xLock(file->real, level);
+    const int failure = TakeFailure(file);
+    return failure != SQLITE_OK ? failure : Real(file)->xLock(file->real, level);
 }
 
 int Unlock(sqlite3_file* handle, int level)
 {
-    // Another connection may read the file once it is unlocked.
+    // Another connection may read the file once it is unlocked, and change it: bytes that could
+    // not be handed on before must never reach it after.
     CoalescingFile* file = Of(handle);
     const int flushed = Flush(file);
+    if (flushed != SQLITE_OK)
+    {
+        file->used = 0;
+        if (file->failure == SQLITE_OK)
+            file->failure = flushed;
+    }
     const int unlocked = Real(file)->xUnlock(file->real, level);
     return flushed != SQLITE_OK ? flushed : unlocked;
 }
@@ -145,7 +201,7 @@ int CheckReservedLock(sqlite3_file* handle, int* reserved)
 int FileControl(sqlite3_file* handle, int operation, void* argument)
 {
     CoalescingFile* file = Of(handle);
-    const int flushed = Flush(file);
+    const int flushed = IsHint(operation) ? SQLITE_OK : FlushAndReport(file);
     if (flushed != SQLITE_OK)
         return flushed;
     const int result = Real(file)->xFileControl(file->real, operation, argument);
@@ -205,7 +261,7 @@ int Fetch(sqlite3_file* handle, sqlite3_int64 offset, int amount, void** pointer
 {
     CoalescingFile* file = Of(handle);
     *pointer = nullptr;
-    const int flushed = Flush(file);
+    const int flushed = FlushAndReport(file);
     if (flushed != SQLITE_OK || Real(file)->iVersion < 3)
         return flushed;
     return Real(file)->xFetch(file->real, offset, amount, pointer);
@@ -227,6 +283,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* handle, int flags, int* o
     file->buffer = nullptr;
     file->start = 0;
     file->used = 0;
+    file->failure = SQLITE_OK;
     const int opened = System()->xOpen(System(), name, file->real, flags, outFlags);
     // SQLite closes a file whose methods are set, also when the open failed.
     file->base.pMethods = file->real->pMethods ? &g_methods : nullptr;

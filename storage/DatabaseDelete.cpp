@@ -97,18 +97,23 @@ void CDatabaseManager::DeleteHistory(Filter& filter)
         });
 }
 
-void CDatabaseManager::DeleteExpired(int keepDays)
+void CDatabaseManager::DeleteExpired(uint32_t keepDays)
 {
     DeleteExpired(keepDays, GetUnixTime());
 }
 
-void CDatabaseManager::DeleteExpired(int keepDays, int64_t now)
+void CDatabaseManager::DeleteExpired(uint32_t keepDays, int64_t now)
 {
+    // No row is two thousand years old: a longer limit, such as a hand-set "forever" of up to
+    // 0xFFFFFFFF days, keeps everything, and the dates need not be counted back that far.
+    constexpr uint32_t kLongerThanAnyRow = 2000 * 366;
+    if (keepDays > kLongerThanAnyRow)
+        return;
     if (keepDays < 1)
         keepDays = 1;
     std::string hostCutoff;
     std::string dayCutoff;
-    if (!RetentionCutoffs(now, keepDays, hostCutoff, dayCutoff))
+    if (!RetentionCutoffs(now, static_cast<int>(keepDays), hostCutoff, dayCutoff))
         return; // a clock the C library cannot convert: better to keep everything
     Run(false,
         [&]

@@ -70,15 +70,14 @@ public:
     std::string GetVersion();
 
     // Loading at start-up, before any other thread of the system runs: one filter per MAIN row,
-    // registered with filters, each with its rules, days and hosts (per-filter loads report
-    // without the show flag and leave the filter with what they read); and the names of earlier
-    // runs into the resolver's cache. LoadFilters is true when the filter table was read to its
-    // end (a per-filter load may still have failed and reported).
+    // registered with filters, each with its rules, days and hosts; and the names of earlier
+    // runs into the resolver's cache. Each is true when everything was read. A failure anywhere
+    // ends the load, reported once with the show flag, and leaves what was read so far: the
+    // records not read would come back as new ones and be written beside the rows already
+    // there, so the main view closes a file whose load failed as it closes one that failed to
+    // open.
     bool LoadFilters(IFilterManager& filters);
-    void LoadFilterParams(Filter& filter);
-    void LoadHistory(Filter& filter);
-    void LoadHosts(Filter& filter);
-    void LoadHostNames(IResolveCache& cache);
+    bool LoadHostNames(IResolveCache& cache);
 
     // Queues a name the resolver found (address in network byte order, name UTF-8). The queue
     // is written when at least 100 names wait and more than 600 s have passed since the last
@@ -97,9 +96,10 @@ public:
     void DeleteHistory(Filter& filter);
     // The retention purge: HOSTS rows last updated, and HISTORY days, more than keepDays (at
     // least 1) calendar days before the local time now (seconds since 1970), compared in local
-    // time as the rows are written. Reported without the show flag.
-    void DeleteExpired(int keepDays);
-    void DeleteExpired(int keepDays, int64_t now);
+    // time as the rows are written. A limit beyond any date a row can hold keeps everything.
+    // Reported without the show flag.
+    void DeleteExpired(uint32_t keepDays);
+    void DeleteExpired(uint32_t keepDays, int64_t now);
 
     // Saving. Each write lands in one transaction; the records it wrote are marked stored (days
     // and hosts also not modified) only once it is committed, and a failed one leaves the file
@@ -136,6 +136,11 @@ private:
 
     // Writes parts of the filter (CFilterSnapshot::Parts) in one transaction and marks them.
     bool Save(CFilter& filter, unsigned parts, CFilterWriter& writer);
+
+    // The parts of LoadFilters; they throw.
+    void LoadFilterParams(Filter& filter);
+    void LoadHistory(Filter& filter);
+    void LoadHosts(Filter& filter);
 
     void CheckTables();
     void CreateIndexes();

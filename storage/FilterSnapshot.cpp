@@ -50,34 +50,44 @@ CFilterSnapshot CFilterSnapshot::Take(CFilter& filter, unsigned parts)
     {
         CTarnLocker::Guard hold(filter.GetLock());
         snapshot.row.id = filter.GetId(); // days and hosts are written under it too
-        if (parts & kRow)
-        {
-            Row& row = snapshot.row;
-            row.name = filter.GetName();
-            row.received = filter.GetReceived();
-            row.sent = filter.GetSent();
-            row.host = HostText(filter);
-            row.storeHosts = filter.GetStoreHosts() ? 1 : 0;
-            row.enabled = filter.IsEnabled() ? 1 : 0;
-            row.stored = filter.IsStored();
-            snapshot.m_hasRow = true;
-        }
-        if (parts & kDays)
-        {
-            for (int i = 0, count = filter.GetHistoryCount(); i < count; ++i)
-            {
-                const IFilterHistory* day = filter.GetHistoryItem(i);
-                if (day && (day->IsModified() || !day->IsStored()))
-                    snapshot.days.push_back(
-                        {day, day->GetDay(), day->GetReceived(), day->GetSent(), day->IsStored()});
-            }
-        }
         storeHosts = filter.GetStoreHosts();
         hostCount = filter.GetHostCount();
     }
-    if (!(parts & kHosts) || !storeHosts)
-        return snapshot;
-    snapshot.hosts.reserve(static_cast<size_t>(hostCount)); // not while the lock is held
+    if ((parts & kHosts) && storeHosts)
+        snapshot.CopyHosts(filter, hostCount);
+    // The totals and the days after the hosts: a packet counts into its host, the filter and the
+    // day under one hold of the lock, so what the file gets never has hosts adding up to more
+    // than their filter's totals.
+    CTarnLocker::Guard hold(filter.GetLock());
+    if (parts & kRow)
+    {
+        Row& row = snapshot.row;
+        row.name = filter.GetName();
+        row.received = filter.GetReceived();
+        row.sent = filter.GetSent();
+        row.host = HostText(filter);
+        row.storeHosts = filter.GetStoreHosts() ? 1 : 0;
+        row.enabled = filter.IsEnabled() ? 1 : 0;
+        row.stored = filter.IsStored();
+        snapshot.m_hasRow = true;
+    }
+    if (parts & kDays)
+    {
+        snapshot.m_dayClears = filter.GetHistory().GetClearCountHeld();
+        for (int i = 0, count = filter.GetHistoryCount(); i < count; ++i)
+        {
+            const IFilterHistory* day = filter.GetHistoryItem(i);
+            if (day && (day->IsModified() || !day->IsStored()))
+                snapshot.days.push_back(
+                    {day->GetDay(), day->GetReceived(), day->GetSent(), day->IsStored()});
+        }
+    }
+    return snapshot;
+}
+
+void CFilterSnapshot::CopyHosts(CFilter& filter, int hostCount)
+{
+    hosts.reserve(static_cast<size_t>(hostCount)); // not while the lock is held
 
     // Positions only grow while the filter counts; should the hosts be cleared meanwhile, the
     // walk copies what is there at each stretch, which is as good.
@@ -89,29 +99,30 @@ CFilterSnapshot CFilterSnapshot::Take(CFilter& filter, unsigned parts)
         const int end = std::min(filter.GetHostCount(), start + kHostsPerHold);
         if (start >= end)
             break;
+        const uint32_t clears = filter.GetHosts().GetClearCountHeld();
         for (int i = start; i < end; ++i)
         {
             const IFilterHost* host = filter.GetHost(i);
             if (host && host->IsModified())
-                snapshot.hosts.push_back({host, host->GetIp(), host->GetReceived(), host->GetSent(),
-                                          host->GetLastUpdate(), host->IsStored()});
+                hosts.push_back({host->GetIp(), clears, host->GetReceived(), host->GetSent(),
+                                 host->GetLastUpdate(), host->IsStored()});
         }
     }
-    return snapshot;
 }
 
 void CFilterSnapshot::MarkWritten(CFilter& filter) const
 {
-    // A record is found again by its key, so a copied pointer is only compared, never followed:
-    // clearing the filter's hosts or days may have destroyed it.
+    // Records are only ever destroyed all at once, by a clear: one found by its key in the
+    // collection as it was when copied is the copied record.
     {
         CTarnLocker::Guard hold(filter.GetLock());
         if (m_hasRow)
             filter.SetStored(true);
+        const bool daysCleared = filter.GetHistory().GetClearCountHeld() != m_dayClears;
         for (const Day& copied : days)
         {
-            HistoryItem* day = filter.GetHistory().Find(copied.day);
-            if (!day || day != copied.record)
+            HistoryItem* day = daysCleared ? nullptr : filter.GetHistory().Find(copied.day);
+            if (!day)
                 continue;
             day->SetStored(true);
             if (day->GetReceived() == copied.received && day->GetSent() == copied.sent)
@@ -126,8 +137,10 @@ void CFilterSnapshot::MarkWritten(CFilter& filter) const
         for (size_t i = start; i < end; ++i)
         {
             const Host& copied = hosts[i];
+            if (filter.GetHosts().GetClearCountHeld() != copied.clears)
+                continue;
             CFilterHost* host = filter.GetHosts().Find(copied.address);
-            if (!host || host != copied.record)
+            if (!host)
                 continue;
             host->SetStored(true);
             if (host->GetReceived() == copied.received && host->GetSent() == copied.sent &&

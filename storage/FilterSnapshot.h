@@ -25,11 +25,11 @@ public:
         bool stored = false;
     };
 
-    // A day or host as it was when copied. record identifies it when the marks are set and is
-    // never followed: the record may be gone by then.
+    // A day or host as it was when copied. When the marks are set, it is found again by its key
+    // and the count of clears of its collection (CHostCacheImpl::GetClearCountHeld): one found
+    // after another clear is a new record.
     struct Day
     {
-        const IFilterHistory* record;
         int64_t day; // the key of the filter's day collection, local midnight
         double received;
         double sent;
@@ -37,8 +37,8 @@ public:
     };
     struct Host
     {
-        const IFilterHost* record;
         uint32_t address; // network byte order
+        uint32_t clears;
         double received;
         double sent;
         int64_t lastUpdate;
@@ -56,7 +56,9 @@ public:
     // Copies the parts asked for: the row always whole, the days that are new or modified and
     // the hosts that are modified. Takes the filter's lock, a bounded number of records at a
     // time, so that the packet worker never waits for more than one such stretch; a record
-    // counted between two stretches is copied as it is then, which the next save sees too.
+    // counted between two stretches is copied as it is then, which the next save sees too. The
+    // row and the days are copied after the last host, so they hold at least what the hosts
+    // add up to.
     static CFilterSnapshot Take(CFilter& filter, unsigned parts);
 
     // After the copied rows were committed: the filter is stored, every copied day and host
@@ -73,5 +75,8 @@ public:
     std::vector<Host> hosts;
 
 private:
+    void CopyHosts(CFilter& filter, int hostCount);
+
     bool m_hasRow = false;
+    uint32_t m_dayClears = 0;
 };

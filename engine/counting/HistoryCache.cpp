@@ -65,6 +65,7 @@ void CHistoryCache::RemoveAll()
     m_days.clear();
     m_order.clear();
     m_pLastDay = nullptr;
+    ++m_clears;
 }
 
 int CHistoryCache::GetCount()

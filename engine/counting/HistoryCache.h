@@ -34,6 +34,9 @@ public:
     HistoryItem* GetAt(int position); // null outside 0..count-1
     void RemoveAll();
     int GetCount();
+    // How many times RemoveAll emptied it: a record found after another clear is a new one, even
+    // where an old one was. Under GetLock().
+    uint32_t GetClearCountHeld() const { return m_clears; }
 
     CTarnLocker& GetLock() { return m_lock; }
 
@@ -45,6 +48,7 @@ private:
     CDayKeyCache m_dayKeys;
     std::unordered_map<int64_t, HistoryItem> m_days; // node-based: records never move
     std::vector<int64_t> m_order;                    // position -> day
+    uint32_t m_clears = 0;
     // The day counted last, which the next packet almost always counts into as well.
     HistoryItem* m_pLastDay = nullptr;
 };

@@ -65,7 +65,12 @@ public:
         m_chunks.clear();
         m_count = 0;
         m_order.clear();
+        ++m_clears;
     }
+
+    // How many times RemoveAll emptied it: a value found after another clear is a new one, even
+    // where an old one was. Under GetLock().
+    uint32_t GetClearCountHeld() const { return m_clears; }
 
     int GetCount()
     {
@@ -178,4 +183,5 @@ private:
     std::vector<std::unique_ptr<Value[]>> m_chunks; // value i is m_chunks[i / 256][i % 256]
     uint32_t m_count = 0;                           // values in use
     std::vector<uint32_t> m_order;                  // position -> value index
+    uint32_t m_clears = 0;
 };

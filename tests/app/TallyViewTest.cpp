@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include "AdapterManager.h"
+#include "ArmedFailure.h"
 #include "ByteCount.h"
 #include "CmdUI.h"
 #include "DatabaseManager.h"
@@ -130,22 +131,24 @@ public:
 } // namespace
 
 // Runs before the TallyView suite (same file, defined first): the process-wide engine objects
-// are then still empty.
-TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
+// are then still empty. Each test starts the main window on a file of its own.
+class TallyViewStartUp : public ::testing::Test
 {
-    SKIP_WITHOUT_DISPLAY();
-    fw::SetRegistryKey(L"Tollgate Tests", L"StartUp" + std::to_wstring(GetCurrentProcessId()));
-    fw::SetMessageBoxHandler(RecordMessageBox);
-    g_Settings = Settings{};
-    g_Settings.DB_AutoSaveEnabled = FALSE;
-    g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
-    g_messageBoxes.clear();
-    TempFolder folder;
-    const std::string path = folder.PathOf("traffic.db");
-    const std::string garbage(4096, 'x');
-    TempFolder::WriteBytes(path, garbage);
+protected:
+    void SetUp() override
     {
-        CMainFrame frame;
+        SKIP_WITHOUT_DISPLAY();
+        fw::SetRegistryKey(L"Tollgate Tests", L"StartUp" + std::to_wstring(GetCurrentProcessId()));
+        fw::SetMessageBoxHandler(RecordMessageBox);
+        g_Settings = Settings{};
+        g_Settings.DB_AutoSaveEnabled = FALSE;
+        g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
+        g_messageBoxes.clear();
+    }
+
+    // Creates and shows the frame on the file, without adapters.
+    void Start(CMainFrame& frame)
+    {
         ViewEnvironment environment;
         environment.databasePath = FromUtf8(path);
         environment.countryFolder = CountryFolder();
@@ -155,6 +158,20 @@ TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
         frame.InitialUpdateFrame();
         PumpMessages();
+    }
+
+    TempFolder folder;
+    const std::string path = folder.PathOf("traffic.db");
+};
+
+TEST_F(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
+{
+    const std::string garbage(4096, 'x');
+    TempFolder::WriteBytes(path, garbage);
+    {
+        CMainFrame frame;
+        Start(frame);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(frame.GetTallyView()->GetFilterList().GetItemCount(), 0);
         EXPECT_EQ(CFilterFactory::Instance().GetCount(), 0);
         frame.DestroyWindow();
@@ -163,6 +180,57 @@ TEST(TallyViewStartUp, AFileThatIsNoDatabaseGetsNoDefaultFiltersAndIsNotWritten)
     ASSERT_EQ(g_messageBoxes.size(), 1u);
     EXPECT_EQ(g_messageBoxes[0].rfind(L"Application Error[ ", 0), 0u);
     EXPECT_EQ(TempFolder::ReadBytes(path), garbage);
+}
+
+TEST_F(TallyViewStartUp, AFileWhoseLoadFailsMidwayIsNeverWritten)
+{
+    // The second filter's hosts fail to load after their first row (a RECV column computed by a
+    // function that fails for one address once armed). The records not read would come back as
+    // new ones, and a save would write them beside the rows already there.
+    CAdapterManager::Instance().SetLocalAddressesForTest({Ip(kLocal)});
+    ArmedFailure::Install(); // before the connections open
+    {
+        CTarnSQLiteDB db;
+        db.OpenFile(path.c_str());
+        db.RunSql("create table HOSTS(ID integer, IP char(16), SENT float, UPDATED char(24), "
+                  "RECV float as (armed_failure(IP = '10.0.2.2')));");
+        CDatabaseManager tables;
+        ASSERT_TRUE(tables.Open(path.c_str()));
+        tables.Close();
+        db.RunSql("insert into MAIN values (1, 'A', 0, 0, '0.0.0.0', 1, 1),"
+                  " (2, 'B', 0, 0, '0.0.0.0', 1, 1);"
+                  "insert into HOSTS (ID, IP, SENT, UPDATED) values (1, '10.0.1.1', 1, NULL),"
+                  " (2, '10.0.2.1', 1, NULL), (2, '10.0.2.2', 1, NULL), (2, '10.0.2.3', 1, NULL);");
+    }
+    const std::string before = TempFolder::ReadBytes(path);
+    ArmedFailure::Arm(true);
+    {
+        CMainFrame frame;
+        Start(frame);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(CFilterFactory::Instance().GetCount(), 0);
+
+        // Counting goes on, and the save at the end finds the file closed.
+        Capture(*frame.GetTallyView(), kRemote, 80, kLocal, 40000, 1000);
+        Filter* counting = CFilterFactory::Instance().GetFilter(0);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kPatience; Sleep(5))
+        {
+            CTarnLocker::Guard hold(static_cast<CFilter*>(counting)->GetLock());
+            if (counting->GetReceived() > 0)
+                break;
+        }
+        EXPECT_GT(counting->GetReceived(), 0);
+        frame.DestroyWindow();
+    }
+    ArmedFailure::Arm(false);
+    ASSERT_EQ(g_messageBoxes.size(), 1u);
+    EXPECT_NE(g_messageBoxes[0].find(L"injected"), std::wstring::npos) << g_messageBoxes[0];
+    EXPECT_TRUE(TempFolder::ReadBytes(path) == before) << "the file was written";
+
+    // The suites after this one start from an empty registry.
+    CFilterFactory& registry = CFilterFactory::Instance();
+    while (registry.GetCount() > 0)
+        registry.RemoveFilter(registry.GetFilter(0));
 }
 
 // Runs before the TallyView suite too, and leaves the registry and the database manager empty

@@ -5,9 +5,11 @@ without pause; tgctl ends it with TerminateProcess at random moments, half of th
 inside a save, and it is started again each time. After every kill traffic.db, as the next start
 finds it (a copy, opened so that the write the kill interrupted is rolled back), passes
 integrity_check, holds no duplicate rows, agrees with itself (each filter's totals equal the sum
-of its hosts and the sum of its days), and its totals have not gone below the last save that
-completed before the kill, nor below what the file held at the kill before, nor above what the
-peer sent. ctest runs it as program_crash_tests; it needs root and the namespace, and skips
+of its days, and its hosts add up to no more: bytes counted while a save copies the hosts reach
+them at the next save), and its totals and its hosts' sums have not gone below the last save
+that completed before the kill, nor below what the file held at the kill before, nor above what
+the peer sent. The peer sends without pause, so that packets keep arriving while a save copies
+a filter. ctest runs it as program_crash_tests; it needs root and the namespace, and skips
 without them.
 
 usage: crash_test.py BUILD_FOLDER
@@ -90,11 +92,14 @@ class Contents:
     def empty(cls):
         """A file that holds nothing yet."""
         contents = cls.__new__(cls)
-        contents.totals = {}
+        contents.totals, contents.hosts = {}, {}
         return contents
 
     def total(self, name):
         return self.totals.get(name, (0, 0))
+
+    def hosts_of(self, name):
+        return self.hosts.get(name, (0, 0))
 
 
 def copy_database(database, target):
@@ -190,7 +195,6 @@ class Traffic(threading.Thread):
             while not self.stopping.is_set():
                 for count, size, source_port in self.SETS:
                     self.peer.send(self.ledger, count, size, source_port)
-                self.stopping.wait(0.05)
         except Exception as error:  # reported on the test's thread by check()
             self.error = error
 
@@ -214,8 +218,8 @@ class History:
 
 def check_state(contents, history, ledger, what, floor_what=None, floor=None):
     """One state of the file: sound, no duplicate rows, the default filters once they exist,
-    the same rules as ever, each filter's hosts and days adding up to its totals, and totals
-    that never went down nor exceed what the peer sent."""
+    the same rules as ever, each filter's days adding up to its totals and its hosts to no more,
+    and totals and hosts that never went down nor exceed what the peer sent."""
     expect_equal(contents.integrity, ["ok"], f"{what}: integrity_check")
     expect_equal(contents.duplicates, {}, f"{what}: duplicate rows")
     names = [name for _, name in contents.filters]
@@ -229,12 +233,14 @@ def check_state(contents, history, ledger, what, floor_what=None, floor=None):
         floors.append((floor_what, floor))
     for name in names:
         totals = contents.total(name)
-        expect_equal(contents.hosts[name], totals,
-                     f"{what}: {name}'s HOSTS rows against its totals (received, sent)")
+        hosts = contents.hosts[name]
         expect_equal(contents.days[name], totals,
                      f"{what}: {name}'s HISTORY rows against its totals (received, sent)")
         sent_by_peer = ledger.of(name)
         for direction, index in (("received", 0), ("sent", 1)):
+            expect(hosts[index] <= totals[index],
+                   f"{what}: {name}'s HOSTS rows {direction} {hosts[index]}, more than its "
+                   f"total {totals[index]}")
             expect(totals[index] <= sent_by_peer[index],
                    f"{what}: {name} {direction} {totals[index]}, more than the "
                    f"{sent_by_peer[index]} bytes that passed")
@@ -243,6 +249,9 @@ def check_state(contents, history, ledger, what, floor_what=None, floor=None):
                     expect(totals[index] >= older.total(name)[index],
                            f"{what}: {name} {direction} {totals[index]}, below the "
                            f"{older.total(name)[index]} of {floor_name}")
+                    expect(hosts[index] >= older.hosts_of(name)[index],
+                           f"{what}: {name}'s HOSTS rows {direction} {hosts[index]}, below the "
+                           f"{older.hosts_of(name)[index]} of {floor_name}")
 
 
 def remember(contents, history):
@@ -366,6 +375,10 @@ class CrashRun:
         copy_database(self.session.database(), final)
         contents = Contents(final)
         check_state(contents, self.history, self.ledger, "after the close")
+        # Nothing counts while the last save copies: the hosts hold all of it.
+        for name in DEFAULT_FILTERS:
+            expect_equal(contents.hosts[name], contents.total(name),
+                         f"after the close: {name}'s HOSTS rows against its totals")
         name = "Local Traffic"
         expect(contents.total(name)[0] > self.history.last.total(name)[0],
                f"{name} received did not grow over a run that ended with a close")

@@ -141,6 +141,41 @@ TEST_F(DatabaseDelete, ThePurgeKeepsTheLastDaysOfLocalTime)
     EXPECT_TRUE(listener.errors.empty());
 }
 
+TEST_F(DatabaseDelete, ThePurgeReadsItsLimitAsUnsignedAndKeepsEverythingForAVeryLongOne)
+{
+    // The limit is the setting as stored, an unsigned 32-bit number of days; one beyond any row's
+    // age, such as a hand-set 0xFFFFFFFF for "forever", purges nothing.
+    const int64_t now = LocalTime(2024, 1, 20, 12);
+    struct Case
+    {
+        uint32_t keepDays;
+        const char* keptDays;
+        const char* keptHosts;
+    };
+    const Case cases[] = {
+        {0, "", ""}, // at least one day, as the settings read it
+        {1, "", ""},
+        {365, "2024-01-10", "2024-01-10 12:00:00"},
+        {1000, "2022-12-16;2024-01-10", "2022-12-16 12:00:00;2024-01-10 12:00:00"},
+        {0x7FFFFFFF, "2022-12-16;2024-01-10", "2022-12-16 12:00:00;2024-01-10 12:00:00"},
+        {0x80000000, "2022-12-16;2024-01-10", "2022-12-16 12:00:00;2024-01-10 12:00:00"},
+        {0xFFFFFFFF, "2022-12-16;2024-01-10", "2022-12-16 12:00:00;2024-01-10 12:00:00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keepDays);
+        // Rows 10 and 400 days old.
+        Fill("delete from HOSTS; delete from HISTORY;"
+             "insert into HISTORY values (3, '2024-01-10', 1, 2), (3, '2022-12-16', 1, 2);"
+             "insert into HOSTS values (3, '8.8.8.8', 1, 2, '2024-01-10 12:00:00'),"
+             " (3, '8.8.4.4', 1, 2, '2022-12-16 12:00:00');");
+        manager.DeleteExpired(c.keepDays, now);
+        EXPECT_EQ(Rows("select ID_DATE from HISTORY order by ID_DATE"), c.keptDays);
+        EXPECT_EQ(Rows("select UPDATED from HOSTS order by UPDATED"), c.keptHosts);
+    }
+    EXPECT_TRUE(listener.errors.empty());
+}
+
 TEST_F(DatabaseDelete, ThePurgeCountsCalendarDaysAcrossTheChangeToSummerTime)
 {
     Fill("delete from HOSTS; delete from HISTORY;"

@@ -1,3 +1,4 @@
+#include "ArmedFailure.h"
 #include "DatabaseTestSupport.h"
 
 #include "DbTime.h"
@@ -232,32 +233,51 @@ TEST_F(DatabaseLoad, DaysAndHostsLoadAsStoredAndUnmodifiedRecords)
     }
 }
 
-TEST_F(DatabaseLoad, AFailedRuleLoadIsReportedQuietlyAndTheFiltersLoadOn)
-{
-    // A PORT_FILTER without its TYPE, PORT2 and ACTION columns.
-    Open("create table PORT_FILTER(ID integer, PORT1 integer);");
-    Fill("insert into MAIN values (1, 'A', 0, 0, '0.0.0.0', 1, 1), (2, 'B', 0, 0, '0.0.0.0', 1, 1);"
-         "insert into IP_FILTER values (1, 0, '10.0.0.1', NULL, 1), (2, 0, '10.0.0.2', NULL, 1);"
-         "insert into HISTORY values (1, '2014-03-05', 1, 1), (2, '2014-03-05', 2, 2);"
-         "insert into PORT_FILTER values (1, 80), (2, 80);");
-    manager.LoadFilters(filters);
+// Failures in the middle of a load: the rules of every filter (a PORT_FILTER without its TYPE,
+// PORT2 and ACTION columns), or the hosts of the second filter after its first row (a RECV
+// column computed by a function that fails for one address once armed).
+const char kRuleLoadFails[] = "create table PORT_FILTER(ID integer, PORT1 integer);";
+const char kHostLoadFails[] = "create table HOSTS(ID integer, IP char(16), SENT float, "
+                              "UPDATED char(24), RECV float as (armed_failure(IP = '10.0.2.2')));";
 
-    // One quiet report per filter; each keeps its IP rules and goes on to its days.
-    ASSERT_EQ(listener.errors.size(), 2u);
-    for (const ReportedError& error : listener.errors)
+TEST_F(DatabaseLoad, AFailureMidwayEndsTheLoadAndIsReportedToTheUserOnce)
+{
+    struct Case
     {
-        EXPECT_EQ(error.text, "TARNSQLITE_ERROR[1000]: Invalid field name requested");
-        EXPECT_FALSE(error.display);
-    }
-    ASSERT_EQ(filters.GetCount(), 2);
-    for (int i = 0; i < 2; ++i)
+        const char* beforeOpen;
+        const char* error;
+    };
+    const Case cases[] = {
+        {kRuleLoadFails, "TARNSQLITE_ERROR[1000]: Invalid field name requested"},
+        {kHostLoadFails, "SQLITE_ERROR[1]: injected"},
+    };
+    ArmedFailure::Install();
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(FilterAt(i).GetParamIpCount(), 1);
-        EXPECT_EQ(FilterAt(i).GetParamPortCount(), 0);
-        EXPECT_EQ(FilterAt(i).GetHistoryCount(), 1);
+        SCOPED_TRACE(c.beforeOpen);
+        {
+            CTarnSQLiteDB db;
+            db.OpenFile(path.c_str());
+            db.RunSql("drop table if exists HOSTS; drop table if exists PORT_FILTER;");
+        }
+        listener.errors.clear();
+        Open(c.beforeOpen);
+        Fill("delete from MAIN;"
+             "insert into MAIN values (1, 'A', 0, 0, '0.0.0.0', 1, 1), "
+             "(2, 'B', 0, 0, '0.0.0.0', 1, 1);"
+             "insert into PORT_FILTER (ID, PORT1) values (1, 80), (2, 80);"
+             "insert into HOSTS (ID, IP, SENT, UPDATED) values (1, '10.0.1.1', 1, NULL),"
+             " (2, '10.0.2.1', 1, NULL), (2, '10.0.2.2', 1, NULL), (2, '10.0.2.3', 1, NULL);");
+        CFilterFactory loaded;
+        ArmedFailure::Arm(true);
+        EXPECT_FALSE(manager.LoadFilters(loaded));
+        ArmedFailure::Arm(false);
+        ASSERT_EQ(listener.errors.size(), 1u);
+        EXPECT_EQ(listener.errors[0].text, c.error);
+        EXPECT_TRUE(listener.errors[0].display);
+        EXPECT_TRUE(OtherCanWrite());
+        inspect.Close();
     }
-    EXPECT_TRUE(OtherCanWrite());
 }
 
 TEST_F(DatabaseLoad, AMainWithoutItsSevenColumnsIsReportedToTheUserAndLoadsNothing)

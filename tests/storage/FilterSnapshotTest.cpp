@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
-#include <optional>
+#include <thread>
 
 namespace
 {
@@ -65,12 +66,9 @@ TEST(FilterSnapshot, MarksWrittenOnlyWhatDidNotChangeSinceTheCopy)
     {
         const char* name;
         std::function<void(CFilter&)> meanwhile;
-        // Unset: either is right. A record made after a clear may sit where the copied one did;
-        // marking it stored is then harmless, as a stored record whose row is missing is
-        // inserted.
-        std::optional<bool> hostStored;
+        bool hostStored;
         bool hostModified;
-        std::optional<bool> dayStored;
+        bool dayStored;
         bool dayModified;
     };
     const Case cases[] = {
@@ -92,7 +90,8 @@ TEST(FilterSnapshot, MarksWrittenOnlyWhatDidNotChangeSinceTheCopy)
              Count(filter, 7, 3);
              filter.GetHistory().AddTraffic(3, 0, kTime);
          },
-         std::nullopt, true, std::nullopt, true},
+         // New records, though they may sit where the copied ones did.
+         false, true, false, true},
         {"the hosts and days were cleared",
          [](CFilter& filter)
          {
@@ -115,16 +114,10 @@ TEST(FilterSnapshot, MarksWrittenOnlyWhatDidNotChangeSinceTheCopy)
 
         EXPECT_TRUE(filter.IsStored());
         const CFilterHost* host = filter.GetHosts().Find(7);
-        if (c.hostStored)
-        {
-            EXPECT_EQ(host && host->IsStored(), *c.hostStored);
-        }
+        EXPECT_EQ(host && host->IsStored(), c.hostStored);
         EXPECT_EQ(host && host->IsModified(), c.hostModified);
         const IFilterHistory* day = filter.GetHistoryItem(0);
-        if (c.dayStored)
-        {
-            EXPECT_EQ(day && day->IsStored(), *c.dayStored);
-        }
+        EXPECT_EQ(day && day->IsStored(), c.dayStored);
         EXPECT_EQ(day && day->IsModified(), c.dayModified);
     }
 }
@@ -148,5 +141,44 @@ TEST(FilterSnapshot, CopiesAndMarksThousandsOfHostsInStretches)
         ASSERT_TRUE(filter.GetHost(i)->IsStored());
         ASSERT_FALSE(filter.GetHost(i)->IsModified());
     }
+}
+
+TEST(FilterSnapshot, TheHostsNeverAddUpToMoreThanTheTotalsAndTheDayCopiedWithThem)
+{
+    // A packet counts into its host, the filter's totals and the day under one hold of the
+    // lock, as the packet worker counts; here while the hosts are copied stretch by stretch.
+    CFilter filter;
+    filter.SetId(1);
+    constexpr uint32_t kHosts = 20000;
+    auto countOne = [&](uint32_t address)
+    {
+        CTarnLocker::Guard hold(filter.GetLock());
+        Count(filter, address, 100);
+        filter.SetReceived(filter.GetReceived() + 100);
+        filter.GetHistory().AddTrafficHeld(100, 0, kTime);
+    };
+    for (uint32_t address = 1; address <= kHosts; ++address)
+        countOne(address);
+
+    std::atomic<bool> copying{true};
+    std::thread worker(
+        [&]
+        {
+            for (uint32_t address = kHosts; copying; address = address == 1 ? kHosts : address - 1)
+                countOne(address);
+        });
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(round);
+        const CFilterSnapshot snapshot = CFilterSnapshot::Take(filter, CFilterSnapshot::kAll);
+        double hosts = 0;
+        for (const CFilterSnapshot::Host& host : snapshot.hosts)
+            hosts += host.received;
+        ASSERT_EQ(snapshot.days.size(), 1u);
+        EXPECT_LE(hosts, snapshot.row.received);
+        EXPECT_LE(hosts, snapshot.days[0].received);
+    }
+    copying = false;
+    worker.join();
 }
 } // namespace
