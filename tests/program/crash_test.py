@@ -375,10 +375,18 @@ class CrashRun:
         copy_database(self.session.database(), final)
         contents = Contents(final)
         check_state(contents, self.history, self.ledger, "after the close")
-        # Nothing counts while the last save copies: the hosts hold all of it.
+        # Nothing counts while the last save copies: every byte of this run reached the hosts as
+        # well as the totals. A save killed earlier may have left totals ahead of their hosts
+        # (bytes counted while it copied the hosts); that gap stays as the last kill left it.
+        start = self.history.last
         for name in DEFAULT_FILTERS:
-            expect_equal(contents.hosts[name], contents.total(name),
-                         f"after the close: {name}'s HOSTS rows against its totals")
+            gap = tuple(total - hosts for total, hosts in
+                        zip(contents.total(name), contents.hosts[name]))
+            gap_at_start = tuple(total - hosts for total, hosts in
+                                 zip(start.total(name), start.hosts_of(name)))
+            expect_equal(gap, gap_at_start,
+                         f"after the close: {name}'s totals less its HOSTS rows, against the "
+                         f"same in the file the last kill left")
         name = "Local Traffic"
         expect(contents.total(name)[0] > self.history.last.total(name)[0],
                f"{name} received did not grow over a run that ended with a close")
