@@ -318,7 +318,7 @@ protected:
         EXPECT_EQ(found.writtenAfterFree, 0u);
         EXPECT_FALSE(frame->IsWindow());
         EXPECT_EQ(g_app.GetMainFrame(), nullptr);
-        EXPECT_EQ(InternetTotal(), std::to_string(kPackets * kBytes));
+        EXPECT_EQ(InternetTotal(), kSavedTotal);
     }
 
     std::string InternetTotal()
@@ -333,6 +333,7 @@ protected:
 
     static constexpr int kPackets = 3;
     static constexpr int kBytes = 1000;
+    static constexpr const char* kSavedTotal = "3000.0"; // RECV is a REAL column
     static constexpr const char* kDefaultNames =
         "Internet Traffic;Local Traffic;HTTP Traffic;FTP Traffic";
     TempFolder folder;
@@ -375,7 +376,7 @@ TEST_F(ClosingDuringDialogs, TheErrorBoxEndsWhenTheSessionEndsAfterEverythingWas
     std::string savedWhenAnswered;
     g_run.onEndSession = [&] { savedWhenAnswered = InternetTotal(); };
     RunCommand(0, {CloseWhenUp(kStandInTitle, Closing::kEndSession)});
-    EXPECT_EQ(savedWhenAnswered, std::to_string(kPackets * kBytes));
+    EXPECT_EQ(savedWhenAnswered, kSavedTotal);
     ExpectClosedCleanly();
 }
 
@@ -396,7 +397,7 @@ TEST_F(ClosingDuringDialogs, TheFilterSheetOfAddEndsWhenTheSessionEndsAfterEvery
     std::string savedWhenAnswered;
     g_run.onEndSession = [&] { savedWhenAnswered = InternetTotal(); };
     RunCommand(ID_FILTER_ADD, {CloseWhenUp(L"Filter", Closing::kEndSession)});
-    EXPECT_EQ(savedWhenAnswered, std::to_string(kPackets * kBytes));
+    EXPECT_EQ(savedWhenAnswered, kSavedTotal);
     EXPECT_EQ(CFilterFactory::Instance().GetCount(), registered);
     ExpectClosedCleanly();
     EXPECT_EQ(FilterNames(), kDefaultNames);
