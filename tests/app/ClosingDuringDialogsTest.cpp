@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -293,6 +294,41 @@ protected:
         FAIL() << "the worker did not count the traffic";
     }
 
+    // A thread that ends the process should the user-interface thread hang where no timer can
+    // reach it (waiting for a lock that was freed, say): the test fails instead of hanging.
+    class HangGuard
+    {
+    public:
+        HangGuard()
+            : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+              m_thread(CreateThread(nullptr, 0, Watch, m_done, 0, nullptr))
+        {
+        }
+        ~HangGuard()
+        {
+            SetEvent(m_done);
+            WaitForSingleObject(m_thread, INFINITE);
+            CloseHandle(m_thread);
+            CloseHandle(m_done);
+        }
+        HangGuard(const HangGuard&) = delete;
+        HangGuard& operator=(const HangGuard&) = delete;
+
+    private:
+        static DWORD WINAPI Watch(void* done)
+        {
+            if (WaitForSingleObject(done, 2 * kSafetyMs) == WAIT_OBJECT_0)
+                return 0;
+            std::fprintf(stderr, "the user-interface thread hung: the test fails\n");
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+            return 1;
+        }
+
+        HANDLE m_done;
+        HANDLE m_thread;
+    };
+
     // Posts the command (none: 0) to the main window and runs the program's loop until the main
     // window is gone (WM_QUIT), with the steps driving the dialogs inside it.
     void RunCommand(UINT command, std::vector<Step> steps)
@@ -302,7 +338,10 @@ protected:
         const UINT_PTR safety = SetTimer(nullptr, 0, kSafetyMs, Safety);
         if (command)
             PostMessageW(*frame, WM_COMMAND, command, 0);
-        g_app.Run();
+        {
+            const HangGuard guard;
+            g_app.Run();
+        }
         KillTimer(nullptr, drive);
         KillTimer(nullptr, safety);
         EXPECT_FALSE(g_run.timedOut) << "a loop still ran " << kSafetyMs << " ms later";
