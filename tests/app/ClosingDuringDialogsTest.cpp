@@ -137,6 +137,18 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD)
     step.act(window);
 }
 
+// Whether the main window (and with it the view, whose object is deleted with its window) went
+// while the handler that ran the loop was still on the stack, to go on using it.
+bool g_inHandler = false;
+bool g_frameGoneInHandler = false;
+
+LRESULT CALLBACK WatchFrameDestruction(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_DESTROYWND && HWND(wParam) == g_run.frame && g_inHandler)
+        g_frameGoneInHandler = true;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void CALLBACK Safety(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
@@ -329,19 +341,31 @@ protected:
         HANDLE m_thread;
     };
 
-    // Posts the command (none: 0) to the main window and runs the program's loop until the main
-    // window is gone (WM_QUIT), with the steps driving the dialogs inside it.
+    // Hands the command (none: the view's error box) to the main window and runs the program's
+    // loop until the main window is gone (WM_QUIT), with the steps driving the dialogs inside.
     void RunCommand(UINT command, std::vector<Step> steps)
     {
         g_run.steps = std::move(steps);
         const UINT_PTR drive = SetTimer(nullptr, 0, kLookMs, Drive);
         const UINT_PTR safety = SetTimer(nullptr, 0, kSafetyMs, Safety);
-        if (command)
-            PostMessageW(*frame, WM_COMMAND, command, 0);
+        g_frameGoneInHandler = false;
+        const HHOOK hook =
+            SetWindowsHookExW(WH_CBT, WatchFrameDestruction, nullptr, GetCurrentThreadId());
         {
             const HangGuard guard;
+            // The command's handler (or the view's error box) runs its loop in here, as when the
+            // program's loop dispatches it; then the loop runs until the main window is gone.
+            g_inHandler = true;
+            if (command)
+                frame->Send(WM_COMMAND, command);
+            else
+                View().Send(CTallyView::kWmShowError);
+            g_inHandler = false;
             g_app.Run();
         }
+        UnhookWindowsHookEx(hook);
+        EXPECT_FALSE(g_frameGoneInHandler)
+            << "the main window and its view went under the handler that ran the loop";
         KillTimer(nullptr, drive);
         KillTimer(nullptr, safety);
         EXPECT_FALSE(g_run.timedOut) << "a loop still ran " << kSafetyMs << " ms later";
