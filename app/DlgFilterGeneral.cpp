@@ -97,7 +97,8 @@ void CDlgFilterGeneral::OnSelchangeHostType()
 
 bool CDlgFilterGeneral::AskHost(std::wstring& host)
 {
-    CDlgFilterMac box;
+    // Owned by the sheet, which stays disabled meanwhile: OK cannot apply the page under it.
+    CDlgFilterMac box(::GetParent(m_hWnd));
     if (box.DoModal() != IDOK)
         return false;
     host = box.GetHost();

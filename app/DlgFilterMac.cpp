@@ -4,7 +4,7 @@
 #include "DataExchange.h"
 #include "resource.h"
 
-CDlgFilterMac::CDlgFilterMac() : Dialog(IDD_FILTER_MAC)
+CDlgFilterMac::CDlgFilterMac(HWND parent) : Dialog(IDD_FILTER_MAC, parent)
 {
 }
 

@@ -9,7 +9,8 @@
 class CDlgFilterMac : public fw::Dialog
 {
 public:
-    CDlgFilterMac();
+    // parent: the window that stays disabled while the box runs (the filter sheet).
+    explicit CDlgFilterMac(HWND parent);
 
     std::wstring GetHost() const { return m_strHost; }
 

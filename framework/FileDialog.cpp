@@ -1,6 +1,8 @@
 // The save-file dialog behind a replaceable handler.
 #include "FileDialog.h"
 
+#include "ModalScope.h"
+
 #include <commdlg.h>
 
 #include <atomic>
@@ -44,7 +46,22 @@ SaveFileHandler SetSaveFileHandler(SaveFileHandler handler)
 
 bool AskSaveFileName(const SaveFileRequest& request, std::wstring& path)
 {
-    return g_saveFileHandler.load()(request, path);
+    return RunCommonDialog([&] { return g_saveFileHandler.load()(request, path); });
+}
+
+bool RunCommonDialog(const std::function<bool()>& run)
+{
+    if (ModalScope::IsClosePending())
+        return false;
+    // A common dialog ends as Cancel on IDCANCEL, as from its Cancel button.
+    ModalScope scope(
+        []
+        {
+            if (const HWND dialog = FindSystemDialog())
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+    const bool chosen = run();
+    return chosen && !ModalScope::IsClosePending();
 }
 
 std::wstring ToSystemFilter(const std::wstring& filter)

@@ -5,6 +5,7 @@
 #include "CmdUI.h"
 #include "CommandText.h"
 #include "ControlBar.h"
+#include "ModalScope.h"
 #include "StatusBar.h"
 #include "StringResource.h"
 #include "View.h"
@@ -199,6 +200,12 @@ void Frame::PlaceBars(RECT& rest)
     }
 }
 
+bool Frame::IsMainFrame() const
+{
+    const Application* app = Application::Get();
+    return app && app->GetMainFrame() == this;
+}
+
 void Frame::UpdateControlBars()
 {
     // A bar's update may destroy another bar: each is looked up again before it is asked.
@@ -354,17 +361,30 @@ bool Frame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
         RouteCommand(kIdHelp);
         result = TRUE;
         return true;
+    case WM_SHOWWINDOW:
+        // The idle pass runs only while the frame is visible: its bars are set before it shows.
+        if (wParam)
+            UpdateControlBars();
+        return false;
+    case WM_CLOSE:
+        // Handlers that run a modal loop use their objects once it returns: while one runs, the
+        // loops end first (as Cancel) and the close comes back when the last has returned.
+        if (!IsMainFrame() || !ModalScope::DeferClose(m_hWnd))
+            return false;
+        result = 0;
+        return true;
     case WM_ENDSESSION:
         if (m_pActiveView && m_pActiveView->IsWindow())
             m_pActiveView->Send(WM_ENDSESSION, wParam, lParam);
-        // The process ends once this returns: the frame and the view go now, so that the view's
-        // shutdown saves. The object may be gone afterwards.
-        if (wParam)
+        // The process may end once this returns: the view has saved (above), and the frame and
+        // the view go now, or, while modal loops run, once they have ended as for WM_CLOSE. The
+        // object may be gone afterwards.
+        if (wParam && !(IsMainFrame() && ModalScope::DeferClose(m_hWnd)))
             ::DestroyWindow(m_hWnd);
         result = 0;
         return true;
     case WM_DESTROY:
-        if (Application* app = Application::Get(); app && app->GetMainFrame() == this)
+        if (IsMainFrame())
             PostQuitMessage(0);
         return false;
     case WM_NCDESTROY:

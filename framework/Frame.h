@@ -78,9 +78,12 @@ protected:
     bool OnCreate(const CREATESTRUCTW& create) override;
     bool OnSize(UINT type, int cx, int cy) override;
     // Menu and accelerator commands, update rules on WM_INITMENUPOPUP, prompts on WM_MENUSELECT,
-    // kWmIdleUpdateCmdUI (the bars' update pass, then OnIdleUpdate), WM_SETFOCUS (to the view),
-    // WM_HELP (the help command), WM_ENDSESSION (on to the view; destroys the frame when the
-    // session ends) and the end of the loop when the application's main frame is destroyed.
+    // kWmIdleUpdateCmdUI (the bars' update pass, then OnIdleUpdate), WM_SHOWWINDOW (the bars'
+    // update pass before the frame shows), WM_SETFOCUS (to the view), WM_HELP (the help command),
+    // WM_CLOSE of the main frame while modal loops run (deferred until they have ended as
+    // Cancel, see ModalScope), WM_ENDSESSION (on to the view; destroys the frame when the session
+    // ends, or defers that as WM_CLOSE) and the end of the loop when the application's main frame
+    // is destroyed.
     // Derived frames call this for what they leave.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // A tip window that no bar answered asks for a command's tip: the text after "\n" of the
@@ -90,6 +93,8 @@ protected:
     virtual void OnIdleUpdate() {}
 
 private:
+    // Whether this is the application's main frame.
+    bool IsMainFrame() const;
     void UpdateMenuItems(HMENU menu);
     void ShowPrompt(UINT id, UINT flags, HMENU menu);
     void UpdateControlBars();

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "Frame.h"
+#include "ModalScope.h"
 #include "StandardIds.h"
 #include "StringResource.h"
 
@@ -39,6 +40,17 @@ int ShowMessageBox(const std::wstring& text, UINT type)
     {
         caption = LoadStringResource(kIdsAppTitle);
     }
-    return g_messageBoxHandler.load()(owner, text, caption, type);
+    // While the program closes, a box would only hold the close up; a close that arrives while
+    // the box is up ends it. EndDialog, since a box without a Cancel button may ignore IDCANCEL.
+    if (ModalScope::IsClosePending())
+        return IDCANCEL;
+    ModalScope scope(
+        []
+        {
+            if (const HWND box = FindSystemDialog())
+                EndDialog(box, IDCANCEL);
+        });
+    const int result = g_messageBoxHandler.load()(owner, text, caption, type);
+    return ModalScope::IsClosePending() ? IDCANCEL : result;
 }
 } // namespace fw

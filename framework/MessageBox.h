@@ -17,6 +17,8 @@ using MessageBoxHandler = int (*)(HWND owner, const std::wstring& text, const st
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // Shows text with the application's name (string 57344) as caption; the owner is the main frame's
-// last active pop-up, or none without a main frame. Callable from any thread.
+// last active pop-up, or none without a main frame. Callable from any thread. The box is one of
+// the thread's modal loops (see ModalScope): IDCANCEL at once while the program closes, and
+// IDCANCEL when a close ended it.
 int ShowMessageBox(const std::wstring& text, UINT type = MB_OK);
 } // namespace fw

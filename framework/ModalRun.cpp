@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Frame.h"
 #include "MessageLoop.h"
+#include "ModalScope.h"
 
 namespace fw
 {
@@ -21,6 +22,9 @@ HWND GetModalOwner(HWND parent)
 bool RunModal(Window& window, HWND owner, const std::function<bool(HWND)>& create,
               const std::function<bool()>& done)
 {
+    // The program is closing: the window is not made, and the caller sees a Cancel.
+    if (ModalScope::IsClosePending())
+        return true;
     const bool disableOwner = owner && IsWindowEnabled(owner);
     if (disableOwner)
         EnableWindow(owner, FALSE);
@@ -33,6 +37,13 @@ bool RunModal(Window& window, HWND owner, const std::function<bool(HWND)>& creat
     if (!done() && !(window.GetStyle() & WS_VISIBLE))
         window.ShowWindow(SW_SHOWNORMAL);
 
+    // A close asks the window to end as its Cancel button does (a sheet's included).
+    ModalScope scope(
+        [&window]
+        {
+            if (window.IsAttached())
+                window.Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
     MessageLoop loop;
     while (!done() && window.IsAttached() && loop.PumpMessage())
     {

@@ -15,7 +15,9 @@ HWND GetModalOwner(HWND parent);
 
 // Disables owner, makes the window with create(owner), shows it, handles messages until done()
 // or the window is gone, enables and activates the owner again, then hides and destroys the
-// window. False, with the owner enabled again, when create failed.
+// window. False, with the owner enabled again, when create failed. The loop is a ModalScope: a
+// close of the main frame while it runs sends the window IDCANCEL. While a close waits, nothing
+// is made and the result is true with done() still false, which callers take as Cancel.
 bool RunModal(Window& window, HWND owner, const std::function<bool(HWND)>& create,
               const std::function<bool()>& done);
 } // namespace fw

@@ -1,6 +1,8 @@
 // The system colour dialog for the colour pop-up, and its test seam.
 #include "ColorPopupCustom.h"
 
+#include "FileDialog.h"
+
 #include <commdlg.h>
 
 namespace
@@ -37,5 +39,5 @@ CustomColorHandler SetCustomColorHandler(CustomColorHandler handler)
 
 bool AskCustomColor(HWND owner, COLORREF initial, COLORREF& chosen)
 {
-    return Handler()(owner, initial, chosen);
+    return fw::RunCommonDialog([&] { return Handler()(owner, initial, chosen); });
 }

@@ -619,6 +619,87 @@ TEST_F(FilterSheetTest, SelectFillsInTheMacAddressThatTheSystemReports)
     CDlgFilterGeneral::SetSendArp(previous);
 }
 
+// What the "Select MAC Address" box saw of its owner while it ran.
+struct MacBoxSeen
+{
+    HWND sheet = nullptr;
+    bool found = false;
+    HWND owner = nullptr;
+    bool sheetEnabled = true;
+    bool timedOut = false;
+} g_macBox;
+
+BOOL CALLBACK FindMacBox(HWND hwnd, LPARAM found)
+{
+    wchar_t title[64] = L"";
+    GetWindowTextW(hwnd, title, 64);
+    if (std::wstring(title) != L"Select MAC Address")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+
+HWND MacBoxOfThisThread()
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindMacBox, reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+// Runs inside the box's modal loop: looks at its owner, then cancels it.
+void CALLBACK InspectMacBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    const HWND box = MacBoxOfThisThread();
+    if (!box)
+        return; // not up yet
+    KillTimer(nullptr, id);
+    g_macBox.found = true;
+    g_macBox.owner = GetWindow(box, GW_OWNER);
+    g_macBox.sheetEnabled = IsWindowEnabled(g_macBox.sheet) != FALSE;
+    SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+// Fails the test instead of hanging it should the box never end.
+void CALLBACK EndMacBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_macBox.timedOut = true;
+    if (const HWND box = MacBoxOfThisThread())
+        DestroyWindow(box);
+}
+
+TEST_F(FilterSheetTest, TheSelectMacAddressBoxIsOwnedByTheSheetWhichIsDisabledMeanwhile)
+{
+    CDlgFilterGeneral page;
+    CFilter* filter = ExistingFilter("Select owner", true);
+    page.SetFilter(filter, false);
+    fw::PropertySheet sheet(L"Select owner");
+    sheet.AddPage(page);
+    ASSERT_TRUE(sheet.Create(owner));
+    sheet.ShowWindow(SW_SHOWNOACTIVATE);
+    Choose(page, IDC_FILTER_TYPE, Filter::kCustomMac);
+    SetDlgItemTextW(page, IDC_FILTER_ADDRESS, L"11-22-33-44-55-66");
+    g_macBox = MacBoxSeen{};
+    g_macBox.sheet = sheet;
+    const UINT_PTR inspect = SetTimer(nullptr, 0, 20, InspectMacBox);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, EndMacBox);
+
+    Click(page, IDC_FILTER_SELECT_MAC);
+
+    KillTimer(nullptr, inspect);
+    KillTimer(nullptr, watchdog);
+    EXPECT_FALSE(g_macBox.timedOut);
+    ASSERT_TRUE(g_macBox.found);
+    EXPECT_EQ(g_macBox.owner, static_cast<HWND>(sheet));
+    EXPECT_FALSE(g_macBox.sheetEnabled);
+    // Cancelled: the sheet is usable again and the field as it was.
+    EXPECT_TRUE(IsWindowEnabled(sheet));
+    EXPECT_EQ(ItemText(page, IDC_FILTER_ADDRESS), L"11-22-33-44-55-66");
+    EXPECT_TRUE(g_boxes.empty());
+    sheet.PressButton(PSBTN_CANCEL);
+    fw::MessageLoop().PumpWaitingMessages();
+}
+
 CFilterSheet* g_running = nullptr;
 HWND g_owner = nullptr;
 bool g_ownerEnabledInside = true;
@@ -670,7 +751,7 @@ TEST_F(FilterSheetTest, TheModalSheetOfAddKeepsItsOwnerDisabledAndACancelledFilt
 TEST(DlgFilterMac, ReadsTheHostTextOnOk)
 {
     SKIP_WITHOUT_DISPLAY();
-    CDlgFilterMac box;
+    CDlgFilterMac box(nullptr);
     ASSERT_TRUE(box.Create(nullptr));
     EXPECT_EQ(box.GetText(), L"Select MAC Address");
     SetDlgItemTextW(box, IDC_FILTER_MAC_HOST, L"printer.lan");

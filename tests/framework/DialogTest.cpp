@@ -1,7 +1,9 @@
 #include "Dialog.h"
 
 #include "FrameTestSupport.h"
+#include "MessageBox.h"
 #include "MessageLoop.h"
+#include "ModalScope.h"
 
 #include <gtest/gtest.h>
 
@@ -161,5 +163,112 @@ TEST_F(Dialogs, AModalDialogDisablesTheMainFrameUntilItEnds)
     EXPECT_FALSE(dialog.ownerEnabledAtInit);
     EXPECT_TRUE(IsWindowEnabled(frame));
     EXPECT_FALSE(dialog.IsWindow());
+}
+
+// Two dialogs, one opened inside the other's loop, when the main frame is told to close.
+struct NestedRun
+{
+    HWND frame = nullptr;
+    UINT closing = WM_CLOSE; // or WM_ENDSESSION (TRUE)
+    TestDialog* outer = nullptr;
+    TestDialog* inner = nullptr;
+    INT_PTR innerResult = 0;
+    bool frameAfterInner = false;
+    std::vector<std::string> eventsAtEndSession;
+    bool timedOut = false;
+} g_nested;
+
+int g_boxesShown = 0;
+
+int CountBox(HWND, const std::wstring&, const std::wstring&, UINT)
+{
+    ++g_boxesShown;
+    return IDOK;
+}
+
+void CALLBACK OpenInnerAndClose(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (g_nested.closing == WM_CLOSE)
+        PostMessageW(g_nested.frame, WM_CLOSE, 0, 0);
+    g_nested.innerResult = g_nested.inner->DoModal();
+    g_nested.frameAfterInner = IsWindow(g_nested.frame) != FALSE;
+}
+
+// The session ends while the inner dialog runs: sent from the inner loop.
+void CALLBACK EndSession(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (!g_nested.inner->IsWindow())
+        return;
+    KillTimer(nullptr, id);
+    SendMessageW(g_nested.frame, WM_ENDSESSION, TRUE, 0);
+    g_nested.eventsAtEndSession = g_events;
+}
+
+void CALLBACK NestedWatchdog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_nested.timedOut = true;
+    PostQuitMessage(1);
+}
+
+TEST_F(Dialogs, ACloseDuringNestedModalDialogsEndsThemInnermostFirstAndThenCloses)
+{
+    for (const UINT closing : {UINT(WM_CLOSE), UINT(WM_ENDSESSION)})
+    {
+        SCOPED_TRACE(closing);
+        if (!frame.IsWindow())
+        {
+            ASSERT_TRUE(frame.LoadFrame(IDR_TESTFRAME));
+            app.SetMainFrame(&frame);
+        }
+        g_events.clear();
+        TestDialog outer(IDD_MODALTEST), inner(IDD_MODALTEST);
+        g_nested = NestedRun{};
+        g_nested.frame = frame;
+        g_nested.closing = closing;
+        g_nested.outer = &outer;
+        g_nested.inner = &inner;
+        const UINT_PTR open = SetTimer(nullptr, 0, 10, OpenInnerAndClose);
+        const UINT_PTR end = closing == WM_ENDSESSION ? SetTimer(nullptr, 0, 10, EndSession) : 0;
+        const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, NestedWatchdog);
+
+        const INT_PTR outerResult = outer.DoModal();
+
+        KillTimer(nullptr, open);
+        KillTimer(nullptr, end);
+        KillTimer(nullptr, watchdog);
+        ASSERT_FALSE(g_nested.timedOut);
+        // Both ended as Cancel, the inner first; the frame stayed until both had returned.
+        EXPECT_EQ(g_nested.innerResult, IDCANCEL);
+        EXPECT_EQ(outerResult, IDCANCEL);
+        EXPECT_EQ(inner.calls, (std::vector<std::string>{"init", "cancel"}));
+        EXPECT_EQ(outer.calls, (std::vector<std::string>{"init", "cancel"}));
+        EXPECT_TRUE(g_nested.frameAfterInner);
+        EXPECT_TRUE(frame.IsWindow());
+        if (closing == WM_ENDSESSION)
+        {
+            // The view heard of the session's end before the message returned.
+            EXPECT_EQ(g_nested.eventsAtEndSession,
+                      std::vector<std::string>{"view end session 1"});
+        }
+
+        // While the close waits, no loop starts: a Cancel at once.
+        EXPECT_TRUE(fw::ModalScope::IsClosePending());
+        const fw::MessageBoxHandler previous = fw::SetMessageBoxHandler(CountBox);
+        g_boxesShown = 0;
+        EXPECT_EQ(fw::ShowMessageBox(L"not shown"), IDCANCEL);
+        EXPECT_EQ(g_boxesShown, 0);
+        TestDialog late(IDD_MODALTEST);
+        EXPECT_EQ(late.DoModal(), IDCANCEL);
+        EXPECT_TRUE(late.calls.empty());
+        fw::SetMessageBoxHandler(previous);
+
+        // Then the close comes back and the frame goes as it always does.
+        fw::MessageLoop().PumpWaitingMessages();
+        EXPECT_FALSE(frame.IsWindow());
+        EXPECT_EQ(TakeQuitMessage(), 0);
+        EXPECT_FALSE(fw::ModalScope::IsClosePending());
+    }
 }
 } // namespace

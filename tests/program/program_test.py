@@ -98,6 +98,37 @@ def second_start_loads_the_totals_and_a_second_copy_brings_it_back(session, peer
     check_filters(Snapshot(session.database()), ledger, today, before)
 
 
+def command_id(name):
+    """The number of a command of the program's menus, from its resource header."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                          "resource.h")
+    with open(header) as lines:
+        for line in lines:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "#define" and parts[1] == name:
+                return int(parts[2], 0)
+    raise Failure(f"{name} is not in resources/resource.h")
+
+
+def closing_while_a_dialog_is_open_ends_it_and_saves(session, peer):
+    """The main window is closed while a dialog it opened runs: the dialog ends, the process ends
+    with status 0, and what the program counted is in traffic.db."""
+    for command, title in (("ID_APP_ABOUT", "About Tollgate"), ("ID_FILTER_ADD", "Filter")):
+        before = Snapshot(session.database())
+        process = session.start_and_wait()
+        wait_for_capture()
+        ledger, today = exchange(peer, [(4, 250, 40100), (2, 150, 80)])
+        time.sleep(SETTLE_SECONDS)
+        code, _ = session.tgctl("command", TITLE, str(command_id(command)))
+        expect_equal(code, 0, f"tgctl command's exit code ({command})")
+        code, _ = session.tgctl("wait", title, "10000")
+        expect_equal(code, 0, f"tgctl wait's exit code (the dialog \"{title}\" appeared)")
+        session.close_window(process)
+        expect_equal(process.returncode, 0, f"the program's exit status, closed during {title}")
+        after = Snapshot(session.database())
+        check_filters(after, ledger, today, before)
+
+
 def program_folder_copy(session, name, old_database):
     """A folder holding the program and its country files, and an old database beside them."""
     folder = os.path.join(session.work, name)
@@ -163,6 +194,8 @@ def run(build):
         ("SecondStartLoadsTheTotalsAndASecondCopyBringsTheFirstBack",
          lambda peer: second_start_loads_the_totals_and_a_second_copy_brings_it_back(
              session, peer)),
+        ("ClosingWhileADialogIsOpenEndsItAndSaves",
+         lambda peer: closing_while_a_dialog_is_open_ends_it_and_saves(session, peer)),
         ("OldDatabaseBesideTheProgramIsMovedIntoTheDataFolder",
          lambda peer: old_database_beside_the_program_is_moved(session)),
         ("OldDatabaseStaysWhereItWasWhenItCannotBeCopied",

@@ -31,6 +31,7 @@ int Usage()
                "handle\n"
                "  close WINDOW [MS]      post WM_CLOSE, wait for the window's process to end\n"
                "  shot WINDOW FILE.png   save what the screen shows of the window\n"
+               "  command WINDOW ID      post WM_COMMAND with the command id ID, as a menu does\n"
                "  minimize WINDOW        minimise the window\n"
                "  hide WINDOW            hide the window\n"
                "  state WINDOW           print visible, iconic, zoomed, foreground, show, normal\n"
@@ -101,6 +102,24 @@ int Shot(HWND window, int argc, wchar_t** argv)
     if (!WritePngFile(argv[3], picture))
     {
         std::fprintf(stderr, "tgctl: cannot write %ls\n", argv[3]);
+        return kNotDone;
+    }
+    return kDone;
+}
+
+// Posts the command as the window's menu or accelerator would; returns at once, so that a
+// command that opens a modal dialog does not hold the caller.
+int Command(HWND window, int argc, wchar_t** argv)
+{
+    if (argc != 4)
+        return Usage();
+    wchar_t* end = nullptr;
+    const unsigned long id = std::wcstoul(argv[3], &end, 10);
+    if (end == argv[3] || *end != L'\0' || id == 0 || id > 0xFFFF)
+        return Usage();
+    if (!PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0))
+    {
+        std::fprintf(stderr, "tgctl: cannot post to the window (error %lu)\n", GetLastError());
         return kNotDone;
     }
     return kDone;
@@ -184,6 +203,8 @@ int Run(int argc, wchar_t** argv)
         return Shot(window, argc, argv);
     if (command == L"kill")
         return Kill(window, argc, argv);
+    if (command == L"command")
+        return Command(window, argc, argv);
     if (argc != 3)
         return Usage();
     if (command == L"minimize" || command == L"hide")
