@@ -163,17 +163,17 @@ bool Receive(const Connection& connection, HANDLE stop, DWORD limitMs, std::stri
     return true;
 }
 
-// Clears the running flag however Execute ends.
+// Clears the thread's running flag however Execute ends.
 class RunningFlag
 {
 public:
-    explicit RunningFlag(std::atomic<bool>& flag) : m_flag(flag) {}
-    ~RunningFlag() { m_flag = false; }
+    explicit RunningFlag(CTarnThread& thread) : m_thread(thread) {}
+    ~RunningFlag() { m_thread.MarkStopped(); }
     RunningFlag(const RunningFlag&) = delete;
     RunningFlag& operator=(const RunningFlag&) = delete;
 
 private:
-    std::atomic<bool>& m_flag;
+    CTarnThread& m_thread;
 };
 } // namespace
 
@@ -211,7 +211,7 @@ std::string CVersionChecker::FormatRequest(const std::string& version, const std
 
 bool CVersionChecker::Start(IVersionListener* listener)
 {
-    if (m_bRunning || !m_stopEvent || !m_bWinsock)
+    if (m_thread.IsRunning() || !m_stopEvent || !m_bWinsock)
         return false;
     {
         std::lock_guard<std::mutex> hold(m_listenerLock);
@@ -221,12 +221,10 @@ bool CVersionChecker::Start(IVersionListener* listener)
     try
     {
         // Sets the running flag before the thread exists.
-        m_bRunning = true;
         m_thread.Start(this);
     }
     catch (...)
     {
-        m_bRunning = false;
         return false;
     }
     return true;
@@ -251,7 +249,7 @@ void CVersionChecker::Stop()
 
 void CVersionChecker::Execute()
 {
-    RunningFlag running(m_bRunning);
+    RunningFlag running(m_thread);
     std::string server;
     DWORD connectMs;
     DWORD receiveMs;

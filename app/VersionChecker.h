@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,7 +52,7 @@ public:
     // Starts a check that reports to listener (not owned, may be null). False, with nothing
     // started, while a check runs or when the thread cannot be made. UI thread.
     bool Start(IVersionListener* listener);
-    bool IsRunning() const { return m_bRunning.load(); }
+    bool IsRunning() const { return m_thread.IsRunning(); }
     // True when no thread of a check runs any more (it may still run after IsRunning is false,
     // for the few instructions after the flag was cleared).
     bool HasThreadEnded() const { return m_thread.Wait(0); }
@@ -85,7 +84,6 @@ private:
 
     bool m_bWinsock; // this object's own Windows Sockets start-up, whatever the program does
     std::unique_ptr<void, CloseEvent> m_stopEvent; // manual reset: Shutdown or Stop
-    std::atomic<bool> m_bRunning{false};           // set by Start, cleared as Execute ends
 
     std::mutex m_settingsLock; // the server and the limits
     std::string m_server = "localhost";

@@ -25,24 +25,14 @@ CDatabaseSaver::~CDatabaseSaver()
 void CDatabaseSaver::Start()
 {
     CTarnLocker::Guard hold(m_control);
-    if (m_running)
+    if (m_thread.IsRunning())
         return;
     // Stop has waited already; a body that ended on its own is waited for here.
     m_thread.Wait();
-    m_thread.Close();
-    // The flag is set before the thread exists, so a Stop right after this Start is not lost,
-    // and a request left over from before the last stop does not start a save.
+    // A request left over from before the last stop does not start a save. The thread's running
+    // flag is set before the thread exists, so a Stop right after this Start is not lost.
     ResetEvent(m_wake.get());
-    m_running = true;
-    try
-    {
-        m_thread.Start(this);
-    }
-    catch (...)
-    {
-        m_running = false;
-        throw;
-    }
+    m_thread.Start(this);
 }
 
 void CDatabaseSaver::RequestSave()
@@ -55,7 +45,7 @@ void CDatabaseSaver::Execute()
     m_bodyThreadId = GetCurrentThreadId();
     // Stop wakes the body through the same event as a request: a wake-up after the stop saves
     // nothing.
-    while (WaitForSingleObject(m_wake.get(), INFINITE) == WAIT_OBJECT_0 && m_running)
+    while (WaitForSingleObject(m_wake.get(), INFINITE) == WAIT_OBJECT_0 && m_thread.IsRunning())
     {
         // Saves report their own database failures; anything else (memory) ends this save only,
         // and the next request tries again.
@@ -68,7 +58,7 @@ void CDatabaseSaver::Execute()
         }
     }
     // A body that ended without a stop (its wait failed) can be started again.
-    m_running = false;
+    m_thread.MarkStopped();
     m_bodyThreadId = 0;
 }
 
@@ -77,12 +67,12 @@ void CDatabaseSaver::Stop()
     if (GetCurrentThreadId() == m_bodyThreadId)
     {
         // From inside a save: the body returns once that save is over; it cannot wait for itself.
-        m_running = false;
+        m_thread.MarkStopped();
         SetEvent(m_wake.get());
         return;
     }
     CTarnLocker::Guard hold(m_control);
-    m_running = false;
+    m_thread.MarkStopped();
     SetEvent(m_wake.get());
     m_thread.Wait();
     m_thread.Close();

@@ -32,7 +32,7 @@ public:
     // first, so there is never more than one. Throws CTarnException when the thread cannot be
     // created, and is then stopped.
     void Start();
-    bool IsRunning() const { return m_running; }
+    bool IsRunning() const { return m_thread.IsRunning(); }
 
     // Asks for one save. The request is an auto-reset event: requests that arrive before the
     // body takes the first one give a single save, and the save reads the filters as they are
@@ -53,7 +53,6 @@ private:
     };
 
     std::function<void()> m_save;
-    std::atomic<bool> m_running{false};
     std::unique_ptr<void, CloseEvent> m_wake; // auto-reset; a request, or the stop
     std::atomic<DWORD> m_bodyThreadId{0};
     CTarnLocker m_control; // Start and Stop one at a time

@@ -44,6 +44,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "capture_bench: creating the Wine prefix"
   ip netns exec "$ns" sh -c 'wineboot -i && wineserver -w' >/dev/null 2>&1
 fi
+"$root/scripts/wine-fonts" "$WINEPREFIX"
 ip netns exec "$ns" sh -c 'wineserver -p && wine wineboot' >/dev/null 2>&1
 
 received() { ip netns exec "$ns" cat /sys/class/net/vA/statistics/rx_packets; }

@@ -24,11 +24,12 @@ public:
     // flag is clear.
     void Start(IExecutable* target);
 
-    // The start/stop protocol of the bodies that loop until they are stopped (the capture loops,
-    // the address watcher). Start sets the flag before the thread exists, so it holds as soon as
-    // Start returns, and a stop asked for before the body's first step is never undone by the
-    // body. A body loops while IsRunning(); its owner's Stop calls MarkStopped, wakes the body and
-    // waits for the thread; a body that ends on its own calls MarkStopped as it leaves.
+    // The one start/stop protocol of the bodies and their owners (the capture loops, the address
+    // watcher, the name resolver, the database saver, the update check): no owner keeps a flag
+    // of its own. Start sets the flag before the thread exists, so it holds as soon as Start
+    // returns, and a stop asked for before the body's first step is never undone by the body. A
+    // body loops while IsRunning(); its owner's Stop calls MarkStopped, wakes the body and waits
+    // for the thread; a body that ends on its own calls MarkStopped as it leaves.
     bool IsRunning() const { return m_bRunning.load(); }
     void MarkStopped() { m_bRunning = false; }
 

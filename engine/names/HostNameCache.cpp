@@ -72,25 +72,15 @@ void CHostNameCache::Start(IResolveListener* listener)
     // One loop at a time: a running one goes on with the new listener, and a stopped one is
     // waited for (it ends after the lookup in hand) before a new one starts, so that it does
     // not tell the new listener about it.
-    if (!m_bRunning || m_thread.Wait(0))
+    if (!m_thread.IsRunning() || m_thread.Wait(0))
         JoinThread(INFINITE);
     {
         CTarnLocker::Guard hold(m_queueLock);
         m_pListener = listener;
     }
-    if (m_bRunning && !m_thread.Wait(0))
+    if (m_thread.IsRunning() && !m_thread.Wait(0))
         return;
-    // Set here rather than by the loop, so that a Stop right after Start is not undone.
-    m_bRunning = true;
-    try
-    {
-        m_thread.Start(this);
-    }
-    catch (...)
-    {
-        m_bRunning = false;
-        throw;
-    }
+    m_thread.Start(this);
 }
 
 bool CHostNameCache::Shutdown(DWORD waitMs)
@@ -232,7 +222,7 @@ std::string CHostNameCache::GetName()
 
 void CHostNameCache::Execute()
 {
-    while (m_bRunning)
+    while (m_thread.IsRunning())
     {
         uint32_t address = 0;
         if (!PeekQueue(address))
@@ -250,7 +240,7 @@ void CHostNameCache::Execute()
             LookUpName(address, name);
             // A lookup can outlast the program's wait for this thread at exit; once stopped, the
             // store it would write to may already be gone, so the answer is dropped.
-            if (!m_bRunning)
+            if (!m_thread.IsRunning())
             {
                 CTarnLocker::Guard hold(m_queueLock);
                 m_queue.erase(address);
@@ -264,7 +254,7 @@ void CHostNameCache::Execute()
 
 void CHostNameCache::Stop()
 {
-    m_bRunning = false;
+    m_thread.MarkStopped();
     SetEvent(m_event.get());
 }
 

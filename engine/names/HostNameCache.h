@@ -118,7 +118,6 @@ private:
     IHostResolver* m_pResolver;
     IHostNameStore* m_pStore = nullptr;
 
-    std::atomic<bool> m_bRunning{false};
     // Keyed by the address as held in memory in network byte order, which on this little-endian
     // target orders the queue by the fourth octet first, like the adapter manager's address map.
     std::set<uint32_t> m_queue;

@@ -22,6 +22,8 @@ UDP_OVERHEAD = 28  # what IPv4 (20) and UDP (8) add to a payload: the IP total l
 WINDOW_PATIENCE_MS = 30000
 CLOSE_PATIENCE_MS = 30000
 SETTINGS_KEY = r"HKCU\Software\Varnholt\Tollgate\Main\Settings"
+WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                          "wine-fonts")
 
 
 class Failure(Exception):
@@ -192,6 +194,8 @@ class Session:
             subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, check=True)
             subprocess.run(["wineserver", "-w"], env=env, check=True)
+        # Wine's own fonts; scripts/test has put them there already, unless this runs on its own.
+        subprocess.run([WINE_FONTS, template], check=True)
         shutil.rmtree(self.work, ignore_errors=True)
         os.makedirs(self.work)
         subprocess.run(["cp", "-a", template, self.prefix], check=True)
