@@ -223,8 +223,7 @@ template <class Kind> void CDlgFilterRulePage<Kind>::OnOK()
     }
 }
 
-template <class Kind>
-bool CDlgFilterRulePage<Kind>::OnCommand(UINT id, UINT code, HWND control)
+template <class Kind> bool CDlgFilterRulePage<Kind>::OnCommand(UINT id, UINT code, HWND control)
 {
     if (id == IDC_FILTER_ADD && code == BN_CLICKED)
         OnAdd();
