@@ -10,6 +10,7 @@
 #include "MessageBox.h"
 #include "ReportData.h"
 #include "ReportFiles.h"
+#include "ReportOfFilters.h"
 #include "Settings.h"
 #include "TextConversion.h"
 
@@ -106,31 +107,6 @@ std::vector<std::unique_ptr<CFilter>> MakeFilters()
     return filters;
 }
 
-// The report command's steps after its dialogs.
-Report TakeReport(const std::wstring& path, std::vector<std::unique_ptr<CFilter>>& filters)
-{
-    Report report;
-    report.path = path;
-    report.filterColumns = {{L"#", LVCFMT_CENTER},     {L"Filter Name", LVCFMT_LEFT},
-                            {L"Address", LVCFMT_LEFT}, {L"Received", LVCFMT_RIGHT},
-                            {L"Sent", LVCFMT_RIGHT},   {L"Total", LVCFMT_RIGHT}};
-    report.hostColumns = {{L"IP Address", LVCFMT_LEFT}, {L"Hostname", LVCFMT_LEFT},
-                          {L"Country", LVCFMT_LEFT},    {L"Received", LVCFMT_RIGHT},
-                          {L"Sent", LVCFMT_RIGHT},      {L"Total", LVCFMT_RIGHT},
-                          {L"Last Update", LVCFMT_LEFT}};
-    report.historyColumns = {{L"Date", LVCFMT_LEFT},
-                             {L"Received", LVCFMT_RIGHT},
-                             {L"Sent", LVCFMT_RIGHT},
-                             {L"Total", LVCFMT_RIGHT}};
-    for (auto& filter : filters)
-    {
-        report.summaryOrder.push_back(report.filters.size());
-        report.filters.push_back(TakeReportFilter(*filter));
-        SortReportRows(report.filters.back(), report.order);
-    }
-    return report;
-}
-
 long long FolderBytes(const std::wstring& folder)
 {
     long long bytes = 0;
@@ -191,11 +167,16 @@ int wmain()
     for (int run = 0; run < kRuns; ++run)
     {
         EmptyFolder(folder);
-        html.push_back(
-            Time([&] { WriteHtmlReport(TakeReport(folder + L"\\Report.htm", filters)); }));
+        html.push_back(Time(
+            [&] {
+                WriteHtmlReport(ReportOfFilters(folder + L"\\Report.htm", filters, filters.size()));
+            }));
         htmlBytes = FolderBytes(folder);
         EmptyFolder(folder);
-        csv.push_back(Time([&] { ExportCsv(TakeReport(folder + L"\\data.csv", filters), L";"); }));
+        csv.push_back(Time(
+            [&] {
+                ExportCsv(ReportOfFilters(folder + L"\\data.csv", filters, filters.size()), L";");
+            }));
         csvBytes = FolderBytes(folder);
         EmptyFolder(folder);
         const std::string bytes(size_t(htmlBytes), 'x');

@@ -1,56 +1,52 @@
-// The filter sheet's IP Filter page: a working copy of the edited filter's IP rules, entered in
-// the page's fields, added at the end, copied back into the fields by a double click, removed;
-// the filter's rules are replaced by the copy when the sheet is accepted. Used by CFilterSheet.
+// The filter sheet's IP Filter page: the rule page over the filter's IP rules (addresses, ranges
+// and subnets). Used by CFilterSheet.
 #pragma once
 
-#include "ExtListCtrl.h"
-#include "Filter.h"
-#include "PropertyPage.h"
+#include "DlgFilterRulePage.h"
 
-#include <map>
-#include <string>
-#include <vector>
-
-class CDlgFilterList : public fw::PropertyPage
+// The IP rules as the rule page sees them. Addresses are in network byte order.
+struct IpRules
 {
-public:
-    CDlgFilterList();
+    using Rule = CFilterParamIp;
 
-    // The filter the page edits (not owned) and whether the sheet has just created it.
-    void SetFilter(CFilter* filter, bool isNew)
+    static constexpr UINT kDialog = IDD_FILTER_LIST;
+    static constexpr int kList = IDC_FILTER_IP_RULES;
+    static constexpr const wchar_t* kHeading = L"IP";
+    static constexpr const wchar_t* kSection = L"Filter"; // of the list's layout in the profile
+    // The type with only a first value; selected when the page opens.
+    static constexpr int kPlainType = IFilterParamIp::kAddress;
+
+    static std::map<int, std::wstring> TypeNames();
+
+    static int Count(const CFilter& filter) { return filter.GetParamIpCount(); }
+    static const IFilterParamIp* At(const CFilter& filter, int i) { return filter.GetParamIp(i); }
+    static void Clear(CFilter& filter) { filter.ClearParamsIp(); }
+    static std::unique_ptr<IFilterParamIp> Create(const CFilter& filter)
     {
-        m_pFilter = filter;
-        m_bNew = isNew;
+        return filter.CreateParamIp();
     }
-    const std::vector<CFilterParamIp>& GetRules() const { return m_rules; }
+    static void Add(CFilter& filter, std::unique_ptr<IFilterParamIp> rule)
+    {
+        filter.AddParamIp(std::move(rule));
+    }
+    static void CopyValues(const IFilterParamIp& from, IFilterParamIp& to)
+    {
+        to.SetIp1(from.GetIp1());
+        to.SetIp2(from.GetIp2());
+    }
 
-    bool OnInitDialog() override;
-    void OnOK() override;
+    // The values in dotted form, and what stands between them in the list.
+    static std::wstring FirstText(const Rule& rule);
+    static std::wstring SecondText(const Rule& rule);
+    static const wchar_t* Separator(int type);
+    // The fields' labels for the selected type (the second: null keeps its text).
+    static const wchar_t* FirstLabel(int type);
+    static const wchar_t* SecondLabel(int type);
+    // Reads the fields' texts into the rule's values for type; false and why when they make none.
+    static bool ReadValues(int type, const std::wstring& first, const std::wstring& second,
+                           Rule& rule, RuleRefusal& refusal);
+};
 
-    void OnAdd();
-    void OnRemove();
-    void OnSelchangeType() { UpdateLabels(); }
-    void OnDblclkList(int row);
-
-protected:
-    void DoDataExchange(fw::DataExchange& dx) override;
-    bool OnCommand(UINT id, UINT code, HWND control) override;
-    bool OnNotify(NMHDR& header, LRESULT& result) override;
-
-private:
-    void UpdateLabels();
-    void LoadRules();
-    void AddRuleItem(const CFilterParamIp& rule);
-    // Shows message and puts the focus on the field (its text selected).
-    void Refuse(int id, const wchar_t* message);
-
-    CExtListCtrl m_list;
-    std::wstring m_strFirst;
-    std::wstring m_strSecond;
-    int m_nType = IFilterParamIp::kAddress;
-    int m_nAction = IFilterParamIp::kInclude;
-    std::map<int, std::wstring> m_typeNames;
-    std::vector<CFilterParamIp> m_rules;
-    CFilter* m_pFilter = nullptr;
-    bool m_bNew = false;
+class CDlgFilterList : public CDlgFilterRulePage<IpRules>
+{
 };

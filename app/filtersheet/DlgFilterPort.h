@@ -1,57 +1,56 @@
-// The filter sheet's Port Filter page: a working copy of the edited filter's port rules (single
-// ports and ranges), entered in the page's fields, added at the end, copied back into the fields
-// by a double click, removed; the filter's rules are replaced by the copy when the sheet is
-// accepted. Used by CFilterSheet.
+// The filter sheet's Port Filter page: the rule page over the filter's port rules (single ports
+// and ranges). Used by CFilterSheet.
 #pragma once
 
-#include "ExtListCtrl.h"
-#include "Filter.h"
-#include "PropertyPage.h"
+#include "DlgFilterRulePage.h"
 
-#include <map>
-#include <string>
-#include <vector>
-
-class CDlgFilterPort : public fw::PropertyPage
+// The port rules as the rule page sees them. Ports are kept in network byte order, as the filter
+// keeps them, and shown and typed in host order.
+struct PortRules
 {
-public:
-    CDlgFilterPort();
+    using Rule = CFilterParamPort;
 
-    // The filter the page edits (not owned) and whether the sheet has just created it.
-    void SetFilter(CFilter* filter, bool isNew)
+    static constexpr UINT kDialog = IDD_FILTER_PORT;
+    static constexpr int kList = IDC_FILTER_PORT_RULES;
+    static constexpr const wchar_t* kHeading = L"Port";
+    static constexpr const wchar_t* kSection = L"PortFilter"; // of the list's layout
+    // The type with only a first value; selected when the page opens.
+    static constexpr int kPlainType = IFilterParamPort::kSingle;
+
+    static std::map<int, std::wstring> TypeNames();
+
+    static int Count(const CFilter& filter) { return filter.GetParamPortCount(); }
+    static const IFilterParamPort* At(const CFilter& filter, int i)
     {
-        m_pFilter = filter;
-        m_bNew = isNew;
+        return filter.GetParamPort(i);
     }
-    // Ports in network byte order, as the filter keeps them.
-    const std::vector<CFilterParamPort>& GetRules() const { return m_rules; }
+    static void Clear(CFilter& filter) { filter.ClearParamsPort(); }
+    static std::unique_ptr<IFilterParamPort> Create(const CFilter& filter)
+    {
+        return filter.CreateParamPort();
+    }
+    static void Add(CFilter& filter, std::unique_ptr<IFilterParamPort> rule)
+    {
+        filter.AddParamPort(std::move(rule));
+    }
+    static void CopyValues(const IFilterParamPort& from, IFilterParamPort& to)
+    {
+        to.SetPort1(from.GetPort1());
+        to.SetPort2(from.GetPort2());
+    }
 
-    bool OnInitDialog() override;
-    void OnOK() override;
+    // The ports as decimal numbers, and what stands between them in the list.
+    static std::wstring FirstText(const Rule& rule);
+    static std::wstring SecondText(const Rule& rule);
+    static const wchar_t* Separator(int) { return L" - "; }
+    // The fields' labels for the selected type; the second keeps its text "To:".
+    static const wchar_t* FirstLabel(int type);
+    static const wchar_t* SecondLabel(int) { return nullptr; }
+    // Reads the fields' texts into the rule's ports for type; false and why when they make none.
+    static bool ReadValues(int type, const std::wstring& first, const std::wstring& second,
+                           Rule& rule, RuleRefusal& refusal);
+};
 
-    void OnAdd();
-    void OnRemove();
-    void OnSelchangeType() { UpdateLabels(); }
-    void OnDblclkList(int row);
-
-protected:
-    void DoDataExchange(fw::DataExchange& dx) override;
-    bool OnCommand(UINT id, UINT code, HWND control) override;
-    bool OnNotify(NMHDR& header, LRESULT& result) override;
-
-private:
-    void UpdateLabels();
-    void LoadRules();
-    void AddRuleItem(const CFilterParamPort& rule);
-    void Refuse(int id, const wchar_t* message);
-
-    CExtListCtrl m_list;
-    std::wstring m_strFirst;
-    std::wstring m_strSecond;
-    int m_nType = IFilterParamPort::kSingle;
-    int m_nAction = 1; // Include
-    std::map<int, std::wstring> m_typeNames;
-    std::vector<CFilterParamPort> m_rules;
-    CFilter* m_pFilter = nullptr;
-    bool m_bNew = false;
+class CDlgFilterPort : public CDlgFilterRulePage<PortRules>
+{
 };

@@ -6,6 +6,7 @@
 #include "CmdUI.h"
 #include "DatabaseManager.h"
 #include "FilterFactory.h"
+#include "FrameInProcess.h"
 #include "MessageBox.h"
 #include "Profile.h"
 #include "ReportTestSupport.h"
@@ -61,29 +62,16 @@ protected:
         g_Settings = Settings{};
         g_Settings.DB_AutoSaveEnabled = FALSE;
         g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
-        s_folder = new TempFolder;
-        s_frame = new CMainFrame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(s_folder->PathOf("traffic.db"));
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        s_frame->SetViewEnvironment(environment);
-        if (!s_frame->LoadFrame(IDR_MAINFRAME))
-            return;
-        s_frame->InitialUpdateFrame();
-        PumpMessages();
+        s_main = new FrameInProcess;
+        s_frame = &s_main->Frame();
+        s_main->Open(false); // SetUp finds no window when it could not be loaded
     }
 
     static void TearDownTestSuite()
     {
-        if (!s_frame)
-            return;
-        s_frame->DestroyWindow();
-        delete s_frame;
+        delete s_main;
+        s_main = nullptr;
         s_frame = nullptr;
-        CDatabaseManager::Instance().Close();
-        delete s_folder;
     }
 
     void SetUp() override
@@ -96,14 +84,14 @@ protected:
 
     Filter* Registered(int index) { return CFilterFactory::Instance().GetFilter(index); }
 
-    static TempFolder* s_folder;
+    static FrameInProcess* s_main;
     static CMainFrame* s_frame;
     CTallyView* view = nullptr;
     ReportFolder folder;
     MessageBoxes boxes;
 };
 
-TempFolder* ReportCommand::s_folder = nullptr;
+FrameInProcess* ReportCommand::s_main = nullptr;
 CMainFrame* ReportCommand::s_frame = nullptr;
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "DatabaseManager.h"
 #include "FilterFactory.h"
 #include "FilterSheet.h"
+#include "FrameInProcess.h"
 #include "HostNameCache.h"
 #include "MessageBox.h"
 #include "OptionsSheet.h"
@@ -100,18 +101,6 @@ std::string Sql(const std::string& path, const char* sql)
     return SqlRows(db, sql);
 }
 
-// The program's folder in the build tree, where the country files are generated.
-std::wstring CountryFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.rfind(L'\\'));     // tests\app
-    folder.resize(folder.rfind(L'\\'));     // tests
-    folder.resize(folder.rfind(L'\\') + 1); // the build folder
-    return folder + L"bin\\";
-}
-
 // Counts the texts written into a list's cells, by (row, column).
 class CellWriteCounter : public CWndProcHook
 {
@@ -149,12 +138,7 @@ protected:
     // Creates and shows the frame on the file, without adapters.
     void Start(CMainFrame& frame)
     {
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(path);
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        frame.SetViewEnvironment(environment);
+        frame.SetViewEnvironment(TestViewEnvironment(path));
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
         frame.InitialUpdateFrame();
         PumpMessages();
@@ -252,12 +236,7 @@ TEST(TallyViewShutDown, EveryPacketQueuedBeforeTheWindowClosesReachesTheFile)
     int id = -1;
     {
         CMainFrame frame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(path);
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        frame.SetViewEnvironment(environment);
+        frame.SetViewEnvironment(TestViewEnvironment(path));
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
         frame.InitialUpdateFrame();
         PumpMessages();
@@ -317,33 +296,19 @@ protected:
         g_Settings.G_View = 0; // bytes: every packet shows
         g_Settings.DB_AutoSaveEnabled = FALSE;
         g_Settings.G_CheckUpdate = FALSE; // no test asks the maker's server
-        s_folder = new TempFolder;
         CAdapterManager::Instance().SetLocalAddressesForTest({Ip(kLocal)});
         CHostNameCache::Instance().Add(Ip(kRemote), kNameOfRemote);
 
-        s_frame = new CMainFrame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(s_folder->PathOf("traffic.db"));
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        s_frame->SetViewEnvironment(environment);
-        ASSERT_TRUE(s_frame->LoadFrame(IDR_MAINFRAME));
-        s_frame->InitialUpdateFrame();
-        SetWindowPos(*s_frame, nullptr, 500, 480, 760, 520, SWP_NOZORDER | SWP_NOACTIVATE);
-        s_frame->ShowWindow(SW_SHOWNOACTIVATE);
-        PumpMessages();
+        s_main = new FrameInProcess;
+        s_frame = &s_main->Frame();
+        ASSERT_TRUE(s_main->Open(true));
     }
 
     static void TearDownTestSuite()
     {
-        if (!s_frame)
-            return;
-        s_frame->DestroyWindow();
-        delete s_frame;
+        delete s_main;
+        s_main = nullptr;
         s_frame = nullptr;
-        CDatabaseManager::Instance().Close(); // the folder goes with its file
-        delete s_folder;
     }
 
     void SetUp() override
@@ -396,12 +361,12 @@ protected:
         PumpMessages();
     }
 
-    static TempFolder* s_folder;
+    static FrameInProcess* s_main;
     static CMainFrame* s_frame;
     CTallyView* view = nullptr;
 };
 
-TempFolder* TallyView::s_folder = nullptr;
+FrameInProcess* TallyView::s_main = nullptr;
 CMainFrame* TallyView::s_frame = nullptr;
 
 TEST_F(TallyView, AnEmptyDatabaseGetsTheFourDefaultFiltersWithTheFirstSelected)
@@ -1278,7 +1243,7 @@ protected:
         }
     }
 
-    std::string DbPath() { return s_folder->PathOf("traffic.db"); }
+    std::string DbPath() { return s_main->Folder().PathOf("traffic.db"); }
 };
 
 TEST_F(TallyViewCommands, SortingTheFilterListOrdersByValueBothWaysAndKeepsTheSelectedFilter)

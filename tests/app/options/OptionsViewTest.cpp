@@ -5,6 +5,7 @@
 #include "AdapterManager.h"
 #include "ColorPopup.h"
 #include "DatabaseManager.h"
+#include "FrameInProcess.h"
 #include "MessageBox.h"
 #include "MessageLoop.h"
 #include "OptionsSheet.h"
@@ -29,17 +30,6 @@ int RecordBox(HWND, const std::wstring& text, const std::wstring&, UINT)
 {
     g_boxes.push_back(text);
     return IDOK;
-}
-
-std::wstring BuildFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.rfind(L'\\'));
-    folder.resize(folder.rfind(L'\\'));
-    folder.resize(folder.rfind(L'\\') + 1);
-    return folder + L"bin\\";
 }
 
 std::wstring ProfileName()
@@ -67,30 +57,18 @@ protected:
         g_Settings = Settings{};
         g_Settings.DB_AutoSaveEnabled = FALSE;
         g_Settings.G_CheckUpdate = FALSE;
-        s_folder = new TempFolder;
-        s_frame = new CMainFrame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(s_folder->PathOf("traffic.db"));
-        environment.countryFolder = BuildFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        s_frame->SetViewEnvironment(environment);
-        ASSERT_TRUE(s_frame->LoadFrame(IDR_MAINFRAME));
-        s_frame->InitialUpdateFrame();
-        SetWindowPos(*s_frame, nullptr, 500, 480, 760, 520, SWP_NOZORDER | SWP_NOACTIVATE);
-        s_frame->ShowWindow(SW_SHOWNOACTIVATE);
-        PumpMessages();
+        s_main = new FrameInProcess;
+        s_frame = &s_main->Frame();
+        ASSERT_TRUE(s_main->Open(true));
     }
 
     static void TearDownTestSuite()
     {
-        if (!s_frame)
+        if (!s_main)
             return;
-        s_frame->DestroyWindow();
-        delete s_frame;
+        delete s_main;
+        s_main = nullptr;
         s_frame = nullptr;
-        CDatabaseManager::Instance().Close();
-        delete s_folder;
         fw::SetMessageBoxHandler(s_before);
         RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
     }
@@ -140,14 +118,14 @@ protected:
         return PixelAt(list, row.right - 2, row.top + 1);
     }
 
-    static TempFolder* s_folder;
+    static FrameInProcess* s_main;
     static CMainFrame* s_frame;
     static fw::MessageBoxHandler s_before;
     CAdapterManager manager; // no adapters
     CTallyView* view = nullptr;
 };
 
-TempFolder* OptionsView::s_folder = nullptr;
+FrameInProcess* OptionsView::s_main = nullptr;
 CMainFrame* OptionsView::s_frame = nullptr;
 fw::MessageBoxHandler OptionsView::s_before = nullptr;
 

@@ -8,6 +8,7 @@
 #include "DatabaseManager.h"
 #include "FileDialog.h"
 #include "FilterFactory.h"
+#include "FrameInProcess.h"
 #include "TarnException.h"
 #include "HostNameCache.h"
 #include "MessageBox.h"
@@ -67,17 +68,6 @@ void Capture(IPacketAnalyzer& sink, const char* source, const char* destination,
     pcap_pkthdr header{};
     header.caplen = header.len = static_cast<bpf_u_int32>(frame.size());
     sink.AnalyzePacket(PacketInfo{&header, frame.data(), 14});
-}
-
-std::wstring CountryFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.rfind(L'\\'));     // tests\app
-    folder.resize(folder.rfind(L'\\'));     // tests
-    folder.resize(folder.rfind(L'\\') + 1); // the build folder
-    return folder + L"bin\\";
 }
 
 std::string Sql(const std::string& path, const char* sql)
@@ -238,12 +228,7 @@ protected:
         CAdapterManager::Instance().SetLocalAddressesForTest({Ip(kLocal)});
 
         frame = new CMainFrame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(DbPath());
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        frame->SetViewEnvironment(environment);
+        frame->SetViewEnvironment(TestViewEnvironment(DbPath()));
         ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
         g_app.SetMainFrame(frame);
         frame->InitialUpdateFrame();
@@ -588,12 +573,7 @@ TEST(ToolBarAtStartUp, IsUpdatedBeforeTheWindowFirstShowsAndWhenAModalLoopStarts
     {
         CMainFrame frame;
         g_startingFrame = &frame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(path);
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        frame.SetViewEnvironment(environment);
+        frame.SetViewEnvironment(TestViewEnvironment(path));
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
         g_app.SetMainFrame(&frame);
         frame.InitialUpdateFrame();

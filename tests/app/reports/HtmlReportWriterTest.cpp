@@ -5,6 +5,7 @@
 #include "ByteCount.h"
 #include "EasternTime.h"
 #include "ReportFiles.h"
+#include "ReportOfFilters.h"
 #include "ReportTestSupport.h"
 #include "Settings.h"
 
@@ -70,26 +71,7 @@ protected:
 
     Report MakeReport(const std::wstring& path)
     {
-        Report report;
-        report.path = path;
-        report.filterColumns = {{L"#", LVCFMT_CENTER},     {L"Filter Name", LVCFMT_LEFT},
-                                {L"Address", LVCFMT_LEFT}, {L"Received", LVCFMT_RIGHT},
-                                {L"Sent", LVCFMT_RIGHT},   {L"Total", LVCFMT_RIGHT}};
-        report.hostColumns = {{L"IP Address", LVCFMT_LEFT}, {L"Hostname", LVCFMT_LEFT},
-                              {L"Country", LVCFMT_LEFT},    {L"Received", LVCFMT_RIGHT},
-                              {L"Sent", LVCFMT_RIGHT},      {L"Total", LVCFMT_RIGHT},
-                              {L"Last Update", LVCFMT_LEFT}};
-        report.historyColumns = {{L"Date", LVCFMT_LEFT},
-                                 {L"Received", LVCFMT_RIGHT},
-                                 {L"Sent", LVCFMT_RIGHT},
-                                 {L"Total", LVCFMT_RIGHT}};
-        for (auto& filter : filters)
-        {
-            report.summaryOrder.push_back(report.filters.size());
-            report.filters.push_back(TakeReportFilter(*filter));
-            SortReportRows(report.filters.back(), report.order);
-        }
-        return report;
+        return ReportOfFilters(path, filters, filters.size());
     }
 
     ReportFolder folder;

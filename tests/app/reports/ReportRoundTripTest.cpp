@@ -6,6 +6,7 @@
 #include "EasternTime.h"
 #include "HtmlReportWriter.h"
 #include "ReportFiles.h"
+#include "ReportOfFilters.h"
 #include "ReportTestSupport.h"
 #include "Settings.h"
 #include "TextConversion.h"
@@ -140,28 +141,7 @@ TEST(ReportRoundTrip, HostileNamesAreWrittenForThePythonReadersWithWhatTheyMustR
     AddDay(*filters[0], testtime::LocalTime(2016, 3, 7, 0), 9, 3);
 
     const auto makeReport = [&](const std::wstring& path, size_t count)
-    {
-        Report report;
-        report.path = path;
-        report.filterColumns = {{L"#", LVCFMT_CENTER},     {L"Filter Name", LVCFMT_LEFT},
-                                {L"Address", LVCFMT_LEFT}, {L"Received", LVCFMT_RIGHT},
-                                {L"Sent", LVCFMT_RIGHT},   {L"Total", LVCFMT_RIGHT}};
-        report.hostColumns = {{L"IP Address", LVCFMT_LEFT}, {L"Hostname", LVCFMT_LEFT},
-                              {L"Country", LVCFMT_LEFT},    {L"Received", LVCFMT_RIGHT},
-                              {L"Sent", LVCFMT_RIGHT},      {L"Total", LVCFMT_RIGHT},
-                              {L"Last Update", LVCFMT_LEFT}};
-        report.historyColumns = {{L"Date", LVCFMT_LEFT},
-                                 {L"Received", LVCFMT_RIGHT},
-                                 {L"Sent", LVCFMT_RIGHT},
-                                 {L"Total", LVCFMT_RIGHT}};
-        for (size_t i = 0; i < count; ++i)
-        {
-            report.summaryOrder.push_back(i);
-            report.filters.push_back(TakeReportFilter(*filters[i]));
-            SortReportRows(report.filters.back(), report.order);
-        }
-        return report;
-    };
+    { return ReportOfFilters(path, filters, count); };
     const std::wstring single = out + L"\\single.htm";
     const std::wstring multi = out + L"\\" + FromUtf8(kFilterNames[2]) + L".htm";
     ASSERT_TRUE(WriteHtmlReport(makeReport(single, 1)));

@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 
 #include "CountryDatabase.h"
+#include "FrameInProcess.h"
 #include "HostNameCache.h"
 #include "MessageBox.h"
 #include "TextConversion.h"
@@ -55,17 +56,6 @@ void RemoveTree(const std::wstring& folder)
 uint32_t Ip(const char* dotted)
 {
     return inet_addr(dotted);
-}
-
-std::wstring CountryFolder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.rfind(L'\\'));     // tests\app
-    folder.resize(folder.rfind(L'\\'));     // tests
-    folder.resize(folder.rfind(L'\\') + 1); // the build folder
-    return folder + L"bin\\";
 }
 
 void LoadCountries()

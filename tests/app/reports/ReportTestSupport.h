@@ -16,8 +16,6 @@ namespace reporttest
 {
 uint32_t Ip(const char* dotted);
 
-// The program's folder in the build tree, where the country files are generated.
-std::wstring CountryFolder();
 // Loads the country files into the process-wide lookup once.
 void LoadCountries();
 

@@ -4,6 +4,7 @@
 
 #include "CmdUI.h"
 #include "DatabaseManager.h"
+#include "FrameInProcess.h"
 #include "MessageBox.h"
 #include "Profile.h"
 #include "ReportTestSupport.h"
@@ -62,12 +63,7 @@ protected:
         g_Settings.Update_Server = FromUtf8(s_server->Address());
         s_folder = new TempFolder;
         s_frame = new CMainFrame;
-        ViewEnvironment environment;
-        environment.databasePath = FromUtf8(s_folder->PathOf("traffic.db"));
-        environment.countryFolder = CountryFolder();
-        environment.openAdapters = false;
-        environment.checkDriver = false;
-        s_frame->SetViewEnvironment(environment);
+        s_frame->SetViewEnvironment(TestViewEnvironment(s_folder->PathOf("traffic.db")));
         // The check that the creation starts may answer before the catcher is on: its message
         // waits in the queue until the catcher takes it.
         if (!s_frame->LoadFrame(IDR_MAINFRAME))

@@ -1,0 +1,56 @@
+// The main window in the test's process: the build's country folder, the view's environment and
+// the shared frame.
+#include "FrameInProcess.h"
+
+#include "DatabaseManager.h"
+#include "TextConversion.h"
+#include "UiTestSupport.h"
+#include "resource.h"
+
+std::wstring CountryFolder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.resize(folder.rfind(L'\\'));     // tests\app
+    folder.resize(folder.rfind(L'\\'));     // tests
+    folder.resize(folder.rfind(L'\\') + 1); // the build folder
+    return folder + L"bin\\";
+}
+
+ViewEnvironment TestViewEnvironment(const std::string& databasePath)
+{
+    ViewEnvironment environment;
+    environment.databasePath = FromUtf8(databasePath);
+    environment.countryFolder = CountryFolder();
+    environment.openAdapters = false;
+    environment.checkDriver = false;
+    return environment;
+}
+
+FrameInProcess::FrameInProcess() : m_frame(std::make_unique<CMainFrame>())
+{
+    m_frame->SetViewEnvironment(TestViewEnvironment(m_folder.PathOf("traffic.db")));
+}
+
+FrameInProcess::~FrameInProcess()
+{
+    if (m_frame->IsWindow())
+        m_frame->DestroyWindow();
+    m_frame.reset();
+    CDatabaseManager::Instance().Close();
+}
+
+bool FrameInProcess::Open(bool show)
+{
+    if (!m_frame->LoadFrame(IDR_MAINFRAME))
+        return false;
+    m_frame->InitialUpdateFrame();
+    if (show)
+    {
+        SetWindowPos(*m_frame, nullptr, 500, 480, 760, 520, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_frame->ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    PumpMessages();
+    return true;
+}
