@@ -16,10 +16,16 @@ TempFolder::TempFolder()
     wchar_t temp[MAX_PATH + 1] = {};
     if (GetTempPathW(MAX_PATH + 1, temp) == 0)
         throw std::runtime_error("no temporary folder");
-    m_folder = std::wstring(temp) + L"tollgate r\u00e9seau \u6771 " +
-               std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-    if (!CreateDirectoryW(m_folder.c_str(), nullptr))
-        throw std::runtime_error("cannot create the test folder");
+    // Wine reuses process ids: a folder left by a test process that was killed may carry this
+    // name already, and the next number is taken instead.
+    do
+    {
+        m_folder = std::wstring(temp) + L"tollgate r\u00e9seau \u6771 " +
+                   std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+        if (CreateDirectoryW(m_folder.c_str(), nullptr))
+            return;
+    } while (GetLastError() == ERROR_ALREADY_EXISTS);
+    throw std::runtime_error("cannot create the test folder");
 }
 
 TempFolder::~TempFolder()
