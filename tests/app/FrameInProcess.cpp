@@ -7,6 +7,11 @@
 #include "UiTestSupport.h"
 #include "resource.h"
 
+#include <winsock2.h>
+
+#include <cstring>
+#include <vector>
+
 std::wstring CountryFolder()
 {
     wchar_t path[MAX_PATH];
@@ -54,3 +59,24 @@ bool FrameInProcess::Open(bool show)
     PumpMessages();
     return true;
 }
+
+void Capture(IPacketAnalyzer& sink, const char* source, uint16_t sourcePort,
+             const char* destination, uint16_t destinationPort, uint16_t ipLength)
+{
+    std::vector<uint8_t> frame(14 + ipLength);
+    frame[12] = 0x08;
+    uint8_t* ip = frame.data() + 14;
+    ip[0] = 0x45;
+    ip[2] = ipLength >> 8;
+    ip[3] = ipLength & 0xFF;
+    ip[9] = 17;
+    const uint32_t from = inet_addr(source), to = inet_addr(destination);
+    std::memcpy(ip + 12, &from, 4);
+    std::memcpy(ip + 16, &to, 4);
+    const uint16_t ports[] = {htons(sourcePort), htons(destinationPort)};
+    std::memcpy(ip + 20, ports, 4);
+    pcap_pkthdr header{};
+    header.caplen = header.len = static_cast<bpf_u_int32>(frame.size());
+    sink.AnalyzePacket(PacketInfo{&header, frame.data(), 14});
+}
+

@@ -4,10 +4,17 @@
 #pragma once
 
 #include "MainFrame.h"
+#include "PacketAnalyzer.h"
 #include "TempFolder.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+
+// An Ethernet frame carrying UDP from source:sourcePort to destination:destinationPort with the
+// given IP total length, handed to the sink (the view) as a capture thread would.
+void Capture(IPacketAnalyzer& sink, const char* source, uint16_t sourcePort,
+             const char* destination, uint16_t destinationPort, uint16_t ipLength);
 
 // The program's folder in the build tree, where the country files are generated.
 std::wstring CountryFolder();

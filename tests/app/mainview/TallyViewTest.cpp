@@ -71,28 +71,6 @@ uint32_t Ip(const char* dotted)
     return inet_addr(dotted);
 }
 
-// An Ethernet frame carrying UDP from source:sourcePort to destination:destinationPort with the
-// given IP total length, handed to the sink as a capture thread would.
-void Capture(IPacketAnalyzer& sink, const char* source, uint16_t sourcePort,
-             const char* destination, uint16_t destinationPort, uint16_t ipLength)
-{
-    std::vector<uint8_t> frame(14 + ipLength);
-    frame[12] = 0x08;
-    uint8_t* ip = frame.data() + 14;
-    ip[0] = 0x45;
-    ip[2] = ipLength >> 8;
-    ip[3] = ipLength & 0xFF;
-    ip[9] = 17;
-    const uint32_t from = Ip(source), to = Ip(destination);
-    std::memcpy(ip + 12, &from, 4);
-    std::memcpy(ip + 16, &to, 4);
-    const uint16_t ports[] = {htons(sourcePort), htons(destinationPort)};
-    std::memcpy(ip + 20, ports, 4);
-    pcap_pkthdr header{};
-    header.caplen = header.len = static_cast<bpf_u_int32>(frame.size());
-    sink.AnalyzePacket(PacketInfo{&header, frame.data(), 14});
-}
-
 // The rows of a query on the view's database file, read through a connection of its own.
 std::string Sql(const std::string& path, const char* sql)
 {

@@ -49,27 +49,6 @@ uint32_t Ip(const char* dotted)
     return inet_addr(dotted);
 }
 
-// A UDP datagram of ipLength bytes from source to destination, handed to the sink as a capture
-// thread would.
-void Capture(IPacketAnalyzer& sink, const char* source, const char* destination, uint16_t ipLength)
-{
-    std::vector<uint8_t> frame(14 + ipLength);
-    frame[12] = 0x08;
-    uint8_t* ip = frame.data() + 14;
-    ip[0] = 0x45;
-    ip[2] = ipLength >> 8;
-    ip[3] = ipLength & 0xFF;
-    ip[9] = 17;
-    const uint32_t from = Ip(source), to = Ip(destination);
-    std::memcpy(ip + 12, &from, 4);
-    std::memcpy(ip + 16, &to, 4);
-    const uint16_t ports[] = {htons(40001), htons(40002)};
-    std::memcpy(ip + 20, ports, 4);
-    pcap_pkthdr header{};
-    header.caplen = header.len = static_cast<bpf_u_int32>(frame.size());
-    sink.AnalyzePacket(PacketInfo{&header, frame.data(), 14});
-}
-
 std::string Sql(const std::string& path, const char* sql)
 {
     CTarnSQLiteDB db;
@@ -281,7 +260,7 @@ protected:
         }
         ASSERT_NE(internet, nullptr);
         for (int i = 0; i < kPackets; ++i)
-            Capture(View(), kRemote, kLocal, kBytes);
+            Capture(View(), kRemote, 40001, kLocal, 40002, kBytes);
         for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(5))
         {
             CTarnLocker::Guard hold(internet->GetLock());
